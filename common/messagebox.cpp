@@ -1,0 +1,15 @@
+#include "messagebox.h"
+
+#include "programtitle.h"
+
+#include <QMessageBox>
+
+void showMessage(QWidget *parent, const QString &text)
+{
+    QMessageBox::information(parent, programTitle(), text);
+}
+
+void showError(QWidget *parent, const QString &text)
+{
+    QMessageBox::critical(parent, programTitle(), text);
+}

@@ -1,0 +1,62 @@
+#include "windowtest.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+namespace WindowTest {
+
+bool showWindow(QWidget *window)
+{
+    window->show();
+    return QTest::qWaitForWindowExposed(window);
+}
+
+QString textOf(const QObject *window, const QString &name)
+{
+    const QObject *c = window->findChild<QObject *>(name);
+    if (auto label = qobject_cast<const QLabel *>(c))
+        return label->text();
+    if (auto edit = qobject_cast<const QLineEdit *>(c))
+        return edit->text();
+    if (auto memo = qobject_cast<const QPlainTextEdit *>(c))
+        return memo->toPlainText();
+    if (auto button = qobject_cast<const QAbstractButton *>(c))
+        return button->text();
+    return QString();
+}
+
+MessageBoxes answerMessageBoxes(const std::function<void()> &action,
+                                QMessageBox::StandardButton answer)
+{
+    MessageBoxes result;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&result, answer] {
+        auto box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || box->property("answered").toBool())
+            return;
+        box->setProperty("answered", true);
+        result.shown.append({box->windowTitle(), box->text(), box->icon()});
+        QAbstractButton *button = box->button(answer);
+        if (!button)
+            button = box->defaultButton();
+        if (!button && !box->buttons().isEmpty())
+            button = box->buttons().first();
+        if (button)
+            button->click();
+        else
+            box->reject();
+    });
+    poll.start();
+    action();
+    poll.stop();
+    return result;
+}
+
+} // namespace WindowTest
