@@ -181,7 +181,7 @@ void QuestionBank::checkStructure()
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("PRAGMA table_info(Test)")))
-        fail(QStringLiteral("Файл %1 не читается как банк вопросов.").arg(shown),
+        fail(QStringLiteral("Файл %1 повреждён или не является банком вопросов.").arg(shown),
              query.lastError());
     QStringList names;
     bool numberIsKey = false;
