@@ -20,6 +20,10 @@ T *control(const QObject *window, const QString &name)
     return window->findChild<T *>(name);
 }
 
+// Types a text into a widget key by key, any letters included (QTest::keyClicks takes only
+// ASCII). Each character is a key press and release carrying that character as its text.
+void typeText(QWidget *widget, const QString &text);
+
 // The text a control shows: a label's caption, an edit's text, a button's caption.
 QString textOf(const QObject *window, const QString &name);
 
