@@ -9,7 +9,7 @@ QString programTitleFor(const QString &executablePath)
     const QString stem = name.left(name.indexOf(QLatin1Char('.')));
     if (stem.isEmpty())
         return stem;
-    return stem.left(1) + stem.mid(1).toLower();
+    return stem.left(1).toUpper() + stem.mid(1).toLower();
 }
 
 QString programTitle()

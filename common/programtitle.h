@@ -3,6 +3,6 @@
 #include <QString>
 
 // The title every message box of a program carries: the executable's file name up to its first
-// dot, first letter as it is and the rest in lower case ("test" gives "Test").
+// dot, first letter in upper case and the rest in lower case ("test" gives "Test").
 QString programTitle();
 QString programTitleFor(const QString &executablePath);
