@@ -273,6 +273,40 @@ private slots:
         QVERIFY(!p.form3.isVisible());
     }
 
+    // Nothing the program prints, logs or shows carries the password, right or wrong.
+    void passwordNeverLeaks()
+    {
+        static QStringList logged;
+        logged.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &text) { logged << text; });
+        QStringList shown;
+        {
+            Program p;
+            QVERIFY(showWindow(&p.form3));
+            p.role()->setCurrentIndex(0);
+            for (const QString &typed : {QStringLiteral("НеТотПароль9"), kPassword}) {
+                typeText(p.password(), typed);
+                for (const auto &box : answerMessageBoxes([&] { p.ok()->click(); }).shown)
+                    shown << box.title << box.text;
+            }
+            QVERIFY(p.form1.isVisible());
+            for (QWidget *window : {static_cast<QWidget *>(&p.form3),
+                                    static_cast<QWidget *>(&p.form2),
+                                    static_cast<QWidget *>(&p.form1)}) {
+                shown << window->windowTitle();
+                for (QObject *child : window->findChildren<QObject *>())
+                    shown << textOf(window, child->objectName());
+            }
+        }
+        qInstallMessageHandler(previous);
+        for (const QString &secret : {kPassword, QStringLiteral("НеТотПароль9")}) {
+            for (const QString &text : logged + shown)
+                QVERIFY2(!text.contains(secret), qPrintable(text));
+        }
+        QVERIFY(shown.contains(kWrong)); // the wrong password's box was seen
+    }
+
     // The folder comes from the program file, whatever the current directory or a link says.
     void programFolderIgnoresCurrentDirectoryAndLinks()
     {
