@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QStyledItemDelegate>
 
 namespace {
@@ -34,8 +35,11 @@ public:
     {
         QStyleOptionViewItem cell(option);
         const auto view = qobject_cast<const QAbstractItemView *>(option.widget);
-        if (view && view->currentIndex() == index)
+        if (view && view->currentIndex() == index && (cell.state & QStyle::State_Selected)) {
+            // The view has already laid the selection's colour under the cell.
+            painter->fillRect(cell.rect, cell.palette.brush(QPalette::Base));
             cell.state &= ~QStyle::State_Selected;
+        }
         QStyledItemDelegate::paint(painter, cell, index);
     }
 

@@ -20,7 +20,8 @@ namespace {
 
 using namespace ToolbarButtons;
 
-// The colours of the classic Windows look, the one the task imitates.
+// The colours of the classic Windows look, the one the task imitates. The face of the bars is
+// left transparent, so that it takes the window's own button face, whatever the system's colours.
 const QColor kFace(212, 208, 200);
 const QColor kLight(255, 255, 255);
 const QColor kShadow(128, 128, 128);
@@ -65,6 +66,7 @@ private:
     void dropButton(int left);
     void sunkenBox(const QRect &box);
     void comboBox(const QRect &box, const QString &text);
+    void clear(const QRect &area);
     void raisedButton(const QRect &box);
     void letterButton(int left, const QString &letter, const QFont &font, bool underline);
     void lines(int left, const int (*spans)[2], int count);
@@ -106,7 +108,6 @@ void Picture::vline(int x, int y1, int y2, const QColor &colour)
 
 void Picture::draw()
 {
-    m_painter.fillRect(0, 0, kPictureWidth, kPictureHeight, kFace);
     menuBar();
     standardToolbar();
     formattingToolbar();
@@ -159,7 +160,8 @@ void Picture::menuBar()
         } else if (k == 1) {
             m_painter.drawRect(o.x() + 2, o.y(), 5, 4);
             m_painter.fillRect(o.x() + 2, o.y(), 6, 1, kText);
-            m_painter.fillRect(o.x(), o.y() + 3, 6, 5, kFace);
+            // The front window hides the back one.
+            clear(QRect(o.x(), o.y() + 3, 6, 5));
             m_painter.drawRect(o.x(), o.y() + 3, 5, 4);
             m_painter.fillRect(o.x(), o.y() + 3, 6, 1, kText);
         } else {
@@ -215,9 +217,17 @@ void Picture::sunkenBox(const QRect &box)
     vline(box.right(), box.top(), box.bottom(), kLight);
 }
 
+void Picture::clear(const QRect &area)
+{
+    m_painter.setCompositionMode(QPainter::CompositionMode_Clear);
+    m_painter.fillRect(area, Qt::transparent);
+    m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+// A small push button of the bars, with the window's face showing through.
 void Picture::raisedButton(const QRect &box)
 {
-    m_painter.fillRect(box, kFace);
+    clear(box);
     hline(box.left(), box.right(), box.top(), kLight);
     vline(box.left(), box.top(), box.bottom(), kLight);
     hline(box.left(), box.right(), box.bottom(), kDarkShadow);
@@ -556,7 +566,8 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "usage: toolbarpicture OUTPUT.png\n");
         return 2;
     }
-    QImage image(kPictureWidth, kPictureHeight, QImage::Format_RGB32);
+    QImage image(kPictureWidth, kPictureHeight, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
     {
         Picture picture(&image);
         picture.draw();

@@ -170,11 +170,10 @@ private slots:
         // even then; the focus stays in the grid.
         const QRect place = hotSpot->geometry();
         const QImage idle = m_form->grab(place).toImage();
-        QCOMPARE(idle, m_form->findChild<QLabel *>(QStringLiteral("Image1"))
-                           ->pixmap()
-                           .copy(place)
-                           .toImage()
-                           .convertToFormat(idle.format()));
+        hotSpot->hide();
+        const QImage pictureAlone = m_form->grab(place).toImage();
+        hotSpot->show();
+        QCOMPARE(idle, pictureAlone);
         QTest::mousePress(hotSpot, Qt::LeftButton);
         const QImage pressed = m_form->grab(place).toImage();
         QTest::mouseRelease(hotSpot, Qt::LeftButton);
@@ -383,8 +382,11 @@ private slots:
         QTest::newRow("B letters") << list + words << false << QStringList{next, currency}
                                    << kFinal << false << none << list + withSuffix(words);
         QTest::newRow("B10 still being edited")
-            << list + fees << true << QStringList{next, currency} << kFinal << false << none
-            << list + withSuffix(fees);
+            << fees << true << QStringList{currency} << kFinal << false << none
+            << withSuffix(fees);
+        QTest::newRow("B1 still being edited, percent")
+            << pair << true << QStringList{percent} << instruction1() << true << none
+            << withSuffix(pair);
         QTest::newRow("currency in instruction 1") << fees << false << QStringList{currency}
                                                    << kFinal << false << none
                                                    << withSuffix(fees);
