@@ -19,8 +19,7 @@ class CellDelegate : public QStyledItemDelegate
 public:
     CellDelegate(QPointer<QWidget> *editor, QObject *parent)
         : QStyledItemDelegate(parent), m_editor(editor)
-    {
-    }
+    {}
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const override

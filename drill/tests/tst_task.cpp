@@ -47,8 +47,7 @@ private slots:
         const QString cyrB = QString(QChar(0x0412));
         QCOMPARE(Task::instructionFor(Stage::Instruction1),
                  QStringLiteral("Введите список специальностей умиверситета в ячейки ") + cyrA +
-                     QStringLiteral("1 по ") + cyrA +
-                     QStringLiteral("10\nи нажмите Далее"));
+                     QStringLiteral("1 по ") + cyrA + QStringLiteral("10\nи нажмите Далее"));
         QCOMPARE(Task::instructionFor(Stage::Instruction2),
                  QStringLiteral("Теперь напротив специальности в ячейках ") + cyrB +
                      QStringLiteral("1-") + cyrB +
@@ -88,8 +87,8 @@ private slots:
 
         QTest::newRow("A1 to A10 filled")
             << Stage::Instruction1 << list << Outcome::NewInstruction << Stage::Instruction2;
-        QTest::newRow("A5 empty")
-            << Stage::Instruction1 << a5Empty << Outcome::Incomplete << Stage::Instruction1;
+        QTest::newRow("A5 empty") << Stage::Instruction1 << a5Empty << Outcome::Incomplete
+                                  << Stage::Instruction1;
         QTest::newRow("a lone space fills a cell")
             << Stage::Instruction1 << space << Outcome::NewInstruction << Stage::Instruction2;
         QTest::newRow("A11 plays no part, filled")
@@ -141,11 +140,10 @@ private slots:
         const QStringList others{QStringLiteral("B11=7"), QStringLiteral("C1=8"),
                                  QStringLiteral("N18=9")};
 
-        QTest::newRow("B all empty") << Stage::Instruction2 << list << Outcome::Nothing
-                                     << Stage::Instruction2 << list;
-        QTest::newRow("B10 empty") << Stage::Instruction2 << list + b10Empty
-                                   << Outcome::Incomplete << Stage::Instruction2
-                                   << list + b10Empty;
+        QTest::newRow("B all empty")
+            << Stage::Instruction2 << list << Outcome::Nothing << Stage::Instruction2 << list;
+        QTest::newRow("B10 empty") << Stage::Instruction2 << list + b10Empty << Outcome::Incomplete
+                                   << Stage::Instruction2 << list + b10Empty;
         QTest::newRow("only B1") << Stage::Instruction2 << QStringList{"B1=5"}
                                  << Outcome::Incomplete << Stage::Instruction2
                                  << QStringList{"B1=5"};
@@ -164,9 +162,8 @@ private slots:
         QTest::newRow("instruction 1, B10 empty")
             << Stage::Instruction1 << b10Empty << Outcome::Incomplete << Stage::Instruction1
             << b10Empty;
-        QTest::newRow("final: never twice") << Stage::Final << withSuffix(fees)
-                                            << Outcome::Nothing << Stage::Final
-                                            << withSuffix(fees);
+        QTest::newRow("final: never twice") << Stage::Final << withSuffix(fees) << Outcome::Nothing
+                                            << Stage::Final << withSuffix(fees);
     }
 
     void currency()

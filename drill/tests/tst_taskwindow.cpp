@@ -322,9 +322,8 @@ private slots:
         QCOMPARE(focus()->objectName(), QStringLiteral("Memo1"));
         QTest::keyClick(focus(), Qt::Key_Tab);
         QCOMPARE(focus(), next());
-        const MessageBoxes boxes = answerMessageBoxes([this] {
-            QTest::keyClick(next(), Qt::Key_Return);
-        });
+        const MessageBoxes boxes =
+            answerMessageBoxes([this] { QTest::keyClick(next(), Qt::Key_Return); });
         QCOMPARE(boxes.count(), 0);
         QCOMPARE(instruction(), instruction2());
     }
@@ -358,56 +357,53 @@ private slots:
         const QStringList none;
         const QStringList incomplete{kIncomplete};
 
-        QTest::newRow("A complete") << list << false << QStringList{next} << instruction2()
-                                    << true << none << list;
-        QTest::newRow("A5 empty") << a5Empty << false << QStringList{next} << instruction1()
-                                  << true << incomplete << a5Empty;
-        QTest::newRow("A3 a lone space") << space << false << QStringList{next} << instruction2()
-                                         << true << none << space;
-        QTest::newRow("A11 not A10") << a11 << false << QStringList{next} << instruction1()
-                                     << true << incomplete << a11;
-        QTest::newRow("A11 irrelevant") << list + QStringList{"A11=x"} << false
-                                        << QStringList{next} << instruction2() << true << none
-                                        << list + QStringList{"A11=x"};
-        QTest::newRow("A10 still being edited") << list << true << QStringList{next}
-                                                << instruction2() << true << none << list;
-        QTest::newRow("instruction 2 again") << list << false << QStringList{next, next}
-                                             << instruction2() << true << none << list;
+        QTest::newRow("A complete")
+            << list << false << QStringList{next} << instruction2() << true << none << list;
+        QTest::newRow("A5 empty") << a5Empty << false << QStringList{next} << instruction1() << true
+                                  << incomplete << a5Empty;
+        QTest::newRow("A3 a lone space")
+            << space << false << QStringList{next} << instruction2() << true << none << space;
+        QTest::newRow("A11 not A10")
+            << a11 << false << QStringList{next} << instruction1() << true << incomplete << a11;
+        QTest::newRow("A11 irrelevant")
+            << list + QStringList{"A11=x"} << false << QStringList{next} << instruction2() << true
+            << none << list + QStringList{"A11=x"};
+        QTest::newRow("A10 still being edited")
+            << list << true << QStringList{next} << instruction2() << true << none << list;
+        QTest::newRow("instruction 2 again")
+            << list << false << QStringList{next, next} << instruction2() << true << none << list;
         QTest::newRow("B all empty") << list << false << QStringList{next, currency}
                                      << instruction2() << true << none << list;
         QTest::newRow("B10 empty") << list + b10Empty << false << QStringList{next, currency}
                                    << instruction2() << true << incomplete << list + b10Empty;
-        QTest::newRow("B amounts") << list + fees << false << QStringList{next, currency}
-                                   << kFinal << false << none << list + withSuffix(fees);
-        QTest::newRow("B letters") << list + words << false << QStringList{next, currency}
-                                   << kFinal << false << none << list + withSuffix(words);
+        QTest::newRow("B amounts") << list + fees << false << QStringList{next, currency} << kFinal
+                                   << false << none << list + withSuffix(fees);
+        QTest::newRow("B letters") << list + words << false << QStringList{next, currency} << kFinal
+                                   << false << none << list + withSuffix(words);
         QTest::newRow("B10 still being edited")
-            << fees << true << QStringList{currency} << kFinal << false << none
-            << withSuffix(fees);
+            << fees << true << QStringList{currency} << kFinal << false << none << withSuffix(fees);
         QTest::newRow("B1 still being edited, percent")
             << pair << true << QStringList{percent} << instruction1() << true << none
             << withSuffix(pair);
         QTest::newRow("currency in instruction 1") << fees << false << QStringList{currency}
-                                                   << kFinal << false << none
-                                                   << withSuffix(fees);
+                                                   << kFinal << false << none << withSuffix(fees);
         QTest::newRow("currency in instruction 1, B10 empty")
-            << b10Empty << false << QStringList{currency} << instruction1() << true
-            << incomplete << b10Empty;
+            << b10Empty << false << QStringList{currency} << instruction1() << true << incomplete
+            << b10Empty;
         QTest::newRow("currency greyed after use")
             << fees << false << QStringList{currency, currency} << kFinal << false << none
             << withSuffix(fees);
-        QTest::newRow("percent twice") << pair << false << QStringList{percent, percent}
-                                       << instruction1() << true << none
-                                       << withSuffix(withSuffix(pair));
-        QTest::newRow("percent on an empty sheet") << none << false << QStringList{percent}
-                                                   << instruction1() << true << none << none;
+        QTest::newRow("percent twice")
+            << pair << false << QStringList{percent, percent} << instruction1() << true << none
+            << withSuffix(withSuffix(pair));
+        QTest::newRow("percent on an empty sheet")
+            << none << false << QStringList{percent} << instruction1() << true << none << none;
         QTest::newRow("percent after the final step")
             << fees << false << QStringList{currency, percent} << kFinal << false << none
             << withSuffix(withSuffix(fees));
-        QTest::newRow("cells beyond the headers") << list + edges << false
-                                                  << QStringList{next, percent}
-                                                  << instruction2() << true << none
-                                                  << withSuffix(list + edges);
+        QTest::newRow("cells beyond the headers")
+            << list + edges << false << QStringList{next, percent} << instruction2() << true << none
+            << withSuffix(list + edges);
         QTest::newRow("AutoSum, bold, italic, underline do nothing")
             << list + fees << false
             << QStringList{"SpeedButton2", "SpeedButton4", "SpeedButton3", "SpeedButton1"}
@@ -448,8 +444,7 @@ private slots:
 
     void finalNextEndsProgram()
     {
-        for (const QString &entry : columnOf(u'A', QStringLiteral("спец %1")) +
-                                        amounts())
+        for (const QString &entry : columnOf(u'A', QStringLiteral("спец %1")) + amounts())
             enter(entry);
         press(QStringLiteral("Button1"));
         press(QStringLiteral("SpeedButton5"));

@@ -68,8 +68,8 @@ private slots:
         QRect drawn;
         for (int y = square.top(); y <= square.bottom(); ++y) {
             for (int x = square.left(); x <= square.right(); ++x) {
-                const bool edge = x == square.left() || x == square.right() ||
-                                  y == square.top() || y == square.bottom();
+                const bool edge = x == square.left() || x == square.right() || y == square.top() ||
+                                  y == square.bottom();
                 const bool bare = qAlpha(m_picture.pixel(x, y)) == 0;
                 if (edge && !bare)
                     QFAIL(qPrintable(QStringLiteral("drawn on the frame at %1, %2").arg(x).arg(y)));
