@@ -270,9 +270,9 @@ void Picture::iconOpen(int x, int y)
 {
     m_painter.setPen(kText);
     m_painter.setBrush(QColor(255, 255, 128));
-    m_painter.drawPolygon(QPolygon({QPoint(x + 1, y + 4), QPoint(x + 5, y + 4),
-                                    QPoint(x + 6, y + 5), QPoint(x + 12, y + 5),
-                                    QPoint(x + 12, y + 13), QPoint(x + 1, y + 13)}));
+    m_painter.drawPolygon(
+        QPolygon({QPoint(x + 1, y + 4), QPoint(x + 5, y + 4), QPoint(x + 6, y + 5),
+                  QPoint(x + 12, y + 5), QPoint(x + 12, y + 13), QPoint(x + 1, y + 13)}));
     m_painter.setBrush(QColor(192, 160, 0));
     m_painter.drawPolygon(QPolygon({QPoint(x + 3, y + 8), QPoint(x + 15, y + 8),
                                     QPoint(x + 12, y + 13), QPoint(x + 1, y + 13)}));
@@ -350,8 +350,8 @@ void Picture::iconUndo(int x, int y)
     m_painter.drawPath(curve);
     m_painter.setPen(Qt::NoPen);
     m_painter.setBrush(QColor(0, 0, 160));
-    m_painter.drawPolygon(QPolygonF({QPointF(x + 1, y + 5.5), QPointF(x + 6, y + 1),
-                                     QPointF(x + 6, y + 10)}));
+    m_painter.drawPolygon(
+        QPolygonF({QPointF(x + 1, y + 5.5), QPointF(x + 6, y + 1), QPointF(x + 6, y + 10)}));
     m_painter.setBrush(Qt::NoBrush);
     m_painter.setRenderHint(QPainter::Antialiasing, false);
 }
@@ -494,10 +494,10 @@ void Picture::standardToolbar()
         bool split;
     };
     const Button buttons[] = {
-        {12, &Picture::iconNew, false},        {35, &Picture::iconOpen, false},
-        {58, &Picture::iconSave, false},       {81, &Picture::iconPermission, false},
-        {113, &Picture::iconPrint, false},     {136, &Picture::iconPreview, false},
-        {168, &Picture::iconPaste, false},     {200, &Picture::iconUndo, true},
+        {12, &Picture::iconNew, false},          {35, &Picture::iconOpen, false},
+        {58, &Picture::iconSave, false},         {81, &Picture::iconPermission, false},
+        {113, &Picture::iconPrint, false},       {136, &Picture::iconPreview, false},
+        {168, &Picture::iconPaste, false},       {200, &Picture::iconUndo, true},
         {kAutoSum, &Picture::iconAutoSum, true}, {289, &Picture::iconHelp, false},
     };
     for (const Button &button : buttons) {
