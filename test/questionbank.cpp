@@ -1,10 +1,13 @@
 #include "questionbank.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QRandomGenerator>
+#include <QThread>
 #include <QUrl>
 #include <QVariant>
 
@@ -12,8 +15,12 @@
 
 namespace {
 
-// How long a writer waits for another run that holds the bank locked.
+// How long an operation waits for another run that holds the bank locked.
 constexpr int kBusyTimeoutMs = 5000;
+// SQLite's own wait between our polls. Its waits grow to 100 ms, and a run that writes in a
+// loop frees the lock for well under a millisecond between two posts, so long waits could miss
+// every gap; short polls with a little jitter take turns fairly.
+constexpr int kEngineWaitMs = 10;
 
 const QString kColumns = QStringLiteral("Nomer, Vopros, OtvetA, OtvetB, OtvetC, OtvetD, OtvetE, Otvet");
 
@@ -34,10 +41,10 @@ QString engineText(const QSqlError &error)
     throw BankError(what + QStringLiteral("\n") + engineText(error));
 }
 
-void run(QSqlQuery &query, const QString &what)
+bool isBusy(const QSqlError &error)
 {
-    if (!query.exec())
-        fail(what, query.lastError());
+    const int code = error.nativeErrorCode().toInt();
+    return (code & 0xff) == 5 /* SQLITE_BUSY */ || (code & 0xff) == 6 /* SQLITE_LOCKED */;
 }
 
 QuestionRecord recordFrom(const QSqlQuery &query)
@@ -102,6 +109,24 @@ void QuestionBank::createFile(const QString &path)
     QSqlDatabase::removeDatabase(connection);
 }
 
+bool QuestionBank::exec(QSqlQuery &query, const QString &sql) const
+{
+    QDeadlineTimer deadline(m_busyTimeoutMs < 0 ? kBusyTimeoutMs : m_busyTimeoutMs);
+    for (;;) {
+        if (sql.isEmpty() ? query.exec() : query.exec(sql))
+            return true;
+        if (!isBusy(query.lastError()) || deadline.hasExpired())
+            return false;
+        QThread::usleep(500 + QRandomGenerator::global()->bounded(2000));
+    }
+}
+
+void QuestionBank::run(QSqlQuery &query, const QString &what) const
+{
+    if (!exec(query))
+        fail(what, query.lastError());
+}
+
 void QuestionBank::setLocation(const QString &folder)
 {
     m_location = folder;
@@ -152,7 +177,7 @@ void QuestionBank::open()
         url.setQuery(QStringLiteral("mode=rw"));
         db.setDatabaseName(url.toString(QUrl::FullyEncoded));
         db.setConnectOptions(
-            QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
+            QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(kEngineWaitMs));
         if (!db.open()) {
             const QSqlError error = db.lastError();
             db = QSqlDatabase();
@@ -180,7 +205,7 @@ void QuestionBank::checkStructure()
     const QString shown = QDir::toNativeSeparators(m_filePath);
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("PRAGMA table_info(Test)")))
+    if (!exec(query, QStringLiteral("PRAGMA table_info(Test)")))
         fail(QStringLiteral("Файл %1 повреждён или не является банком вопросов.").arg(shown),
              query.lastError());
     QStringList names;
@@ -206,7 +231,7 @@ void QuestionBank::checkStructure()
 
     // A file cut short still carries its full length in the header; reading it would fail
     // somewhere in the middle, so refuse it at once.
-    if (!query.exec(QStringLiteral("SELECT * FROM pragma_page_count(), pragma_page_size()"))
+    if (!exec(query, QStringLiteral("SELECT * FROM pragma_page_count(), pragma_page_size()"))
         || !query.next())
         fail(QStringLiteral("Банк вопросов %1 повреждён.").arg(shown), query.lastError());
     const qint64 expectedSize = query.value(0).toLongLong() * query.value(1).toLongLong();
@@ -241,7 +266,7 @@ int QuestionBank::recordCount() const
 {
     requireOpen();
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM Test")) || !query.next())
+    if (!exec(query, QStringLiteral("SELECT COUNT(*) FROM Test")) || !query.next())
         fail(QStringLiteral("Не удалось сосчитать вопросы банка."), query.lastError());
     return query.value(0).toInt();
 }
@@ -395,7 +420,7 @@ bool QuestionBank::hasAtLeast(int count) const
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     query.prepare(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM Test LIMIT ?)"));
     query.addBindValue(count);
-    if (!query.exec() || !query.next())
+    if (!exec(query) || !query.next())
         fail(QStringLiteral("Не удалось сосчитать вопросы банка."), query.lastError());
     return query.value(0).toInt() >= count;
 }
@@ -405,7 +430,7 @@ std::pair<int, int> QuestionBank::numberRange() const
     requireOpen();
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     // Two subqueries, so that each is answered from the end of the table's tree.
-    if (!query.exec(QStringLiteral(
+    if (!exec(query, QStringLiteral(
             "SELECT (SELECT MIN(Nomer) FROM Test), (SELECT MAX(Nomer) FROM Test)"))
         || !query.next())
         fail(QStringLiteral("Не удалось прочитать номера вопросов."), query.lastError());

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+class QSqlQuery;
+
 #include <array>
 #include <utility>
 
@@ -80,6 +82,8 @@ public:
     // no change, also while it is open.
     void setLocation(const QString &folder);
     QString location() const { return m_location; }
+    // How long an operation waits for another run's lock before it fails.
+    void setBusyTimeout(int milliseconds) { m_busyTimeoutMs = milliseconds; }
 
     // Opens the bank; the first record becomes current. Opening an open bank changes nothing.
     // Never creates or alters the file: a missing or foreign file is an error.
@@ -127,6 +131,9 @@ private:
     enum class Pending { None, Started, Edited };
 
     void requireOpen() const;
+    // Runs a query, waiting while another run holds the bank locked, up to the busy timeout.
+    bool exec(QSqlQuery &query, const QString &sql = QString()) const;
+    void run(QSqlQuery &query, const QString &what) const;
     void settlePending();
     bool fetchCurrent(const QString &where, int number);
     QString findFile() const;
@@ -141,4 +148,5 @@ private:
     bool m_hadCurrentBefore = false;
     Pending m_pending = Pending::None;
     bool m_modified = false;
+    int m_busyTimeoutMs = -1; // below zero: kBusyTimeoutMs
 };
