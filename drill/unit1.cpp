@@ -19,6 +19,33 @@ constexpr int kHeaderHeight = 25;
 constexpr int kColumnHeaders = 13; // A to M; the grid's last column has no letter
 constexpr int kRowHeaders = 17;    // 1 to 17; the grid's last row has no number
 
+struct Place
+{
+    const char *name;
+    int left, top, width, height;
+};
+
+// The single controls of the window, in pixels of its client area. The header panels and the
+// hot spots, which come in rows, are placed by their formulas below.
+constexpr Place kPlaces[] = {
+    {"Image1", 0, 0, 903, 89},   {"ComboBox1", 472, 29, 41, 21},
+    {"Edit1", 168, 51, 729, 21}, {"StringGrid1", 64, 96, 841, 428},
+    {"Label1", 0, 536, 65, 16},  {"Button1", 824, 528, 75, 25},
+    {"Memo1", 0, 552, 905, 57},
+};
+
+template <class Widget> Widget *placed(Widget *widget, const char *name)
+{
+    for (const Place &place : kPlaces) {
+        if (qstrcmp(place.name, name) == 0) {
+            widget->setObjectName(QLatin1String(name));
+            widget->setGeometry(place.left, place.top, place.width, place.height);
+            return widget;
+        }
+    }
+    qFatal("no place for the control %s", name);
+}
+
 QFont formFont(int pixelSize = 11, bool bold = false)
 {
     return pixelFont(QStringLiteral("MS Sans Serif"), pixelSize, bold);
@@ -48,47 +75,33 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
 
 void TForm1::createControls()
 {
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(0, 0, 903, 89);
+    Image1 = placed(new QLabel(this), "Image1");
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Image1->setPixmap(QPixmap(QStringLiteral(":/drill/toolbar.png")));
 
-    ComboBox1 = new QComboBox(this);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->setGeometry(472, 29, 41, 21);
+    ComboBox1 = placed(new QComboBox(this), "ComboBox1");
     ComboBox1->setEditable(true);
     ComboBox1->addItems({"6", "8", "10", "12", "14", "16", "18", "24"});
     ComboBox1->setEditText(QStringLiteral("10"));
     ComboBox1->hide();
 
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setGeometry(168, 51, 729, 21);
+    Edit1 = placed(new QLineEdit(this), "Edit1");
     Edit1->hide();
 
-    StringGrid1 = new WorksheetGrid(this);
-    StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
-    StringGrid1->setGeometry(64, 96, 841, 428);
+    StringGrid1 = placed(new WorksheetGrid(this), "StringGrid1");
 
     // The headers lie over the grid's border, flush with its cells.
     createHeaders();
     createSpeedButtons();
 
-    Label1 = new QLabel(QStringLiteral("Задание"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(0, 536, 65, 16);
+    Label1 = placed(new QLabel(QStringLiteral("Задание"), this), "Label1");
     Label1->setFont(formFont(13, true));
 
-    Button1 = new QPushButton(QStringLiteral("Далее"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setGeometry(824, 528, 75, 25);
+    Button1 = placed(new QPushButton(QStringLiteral("Далее"), this), "Button1");
     // A focused push button answers Enter as well as the space bar.
     Button1->setAutoDefault(true);
 
-    Memo1 = new QPlainTextEdit(m_task.instruction(), this);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setGeometry(0, 552, 905, 57);
+    Memo1 = placed(new QPlainTextEdit(m_task.instruction(), this), "Memo1");
     Memo1->setReadOnly(true);
     Memo1->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
