@@ -1,0 +1,160 @@
+// editorbench: the question editor on a small and a large bank.
+//
+//   editorbench [SMALL LARGE]        (defaults: 1000 1000000)
+//
+// Builds both banks in a scratch folder, then prints the median time of each operation on each
+// bank and the ratio large/small:
+//   - opening: the window is made and shown, the bank opened, and the window painted with the
+//     grid's first rows;
+//   - "Записать": a whole question typed into the boxes is appended, stored and shown in the grid.
+// The grid fetches rows as they come into view, so neither should grow with the bank.
+#include "questionbank.h"
+#include "unit1.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QVariant>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+// All rows in one transaction: a million questions take seconds instead of hours.
+bool makeBank(const QString &folder, int records)
+{
+    const QString path = QDir(folder).filePath(QuestionBank::kFileName);
+    QuestionBank::createFile(path);
+    bool ok = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "bench");
+        db.setDatabaseName(path);
+        ok = db.open() && db.transaction();
+        QSqlQuery query(db);
+        query.prepare(QStringLiteral("INSERT INTO Test (Vopros, OtvetA, OtvetB, OtvetC, OtvetD, "
+                                     "Otvet) VALUES (?, ?, ?, ?, ?, ?)"));
+        for (int n = 1; ok && n <= records; ++n) {
+            query.addBindValue(
+                QStringLiteral("Вопрос номер %1 о формулах и ссылках на ячейки").arg(n));
+            for (const char *option : {"первый", "второй", "третий", "четвёртый"})
+                query.addBindValue(QStringLiteral("Ответ %1 на вопрос %2").arg(option).arg(n));
+            query.addBindValue(QStringLiteral("ABCD").mid(n % 4, 1));
+            ok = query.exec();
+        }
+        query.finish();
+        ok = ok && db.commit();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench"));
+    return ok;
+}
+
+double median(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+double milliseconds(const QElapsedTimer &timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+struct Result
+{
+    double open;
+    double write;
+};
+
+Result measure(const QString &folder, int runs)
+{
+    QWidget mainWindow;
+    std::vector<double> opens;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        TForm1 form(&mainWindow);
+        form.table().setLocation(folder);
+        form.show();
+        (void)form.grab(); // paints the window, the grid's rows among it
+        opens.push_back(milliseconds(timer));
+        const auto grid = form.findChild<QTableView *>(QStringLiteral("DBGrid1"));
+        if (!form.table().isOpen() || grid->model()->rowCount() == 0)
+            throw BankError(QStringLiteral("the editor shows no rows"));
+    }
+
+    TForm1 form(&mainWindow);
+    form.table().setLocation(folder);
+    form.show();
+    const auto memo = [&form](int n) {
+        return form.findChild<QPlainTextEdit *>(QStringLiteral("Memo%1").arg(n));
+    };
+    const auto button1 = form.findChild<QPushButton *>(QStringLiteral("Button1"));
+    const auto radio = form.findChild<QRadioButton *>(QStringLiteral("Radiobutton3"));
+    const int before = form.table().recordCount();
+    std::vector<double> writes;
+    for (int i = 0; i < runs; ++i) {
+        for (int n = 1; n <= 5; ++n)
+            memo(n)->setPlainText(QStringLiteral("Текст поля %1, попытка %2").arg(n).arg(i));
+        radio->setChecked(true);
+        QElapsedTimer timer;
+        timer.start();
+        button1->click();
+        (void)form.grab();
+        writes.push_back(milliseconds(timer));
+    }
+    if (form.table().recordCount() != before + runs)
+        throw BankError(QStringLiteral("not every question was stored"));
+    return {median(opens), median(writes)};
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    const int small = argc > 2 ? atoi(argv[1]) : 1000;
+    const int large = argc > 2 ? atoi(argv[2]) : 1000000;
+    const int runs = 31;
+    QTemporaryDir scratch;
+    const QString smallFolder = scratch.filePath(QStringLiteral("small"));
+    const QString largeFolder = scratch.filePath(QStringLiteral("large"));
+    QDir().mkpath(smallFolder);
+    QDir().mkpath(largeFolder);
+    std::fprintf(stderr, "building banks of %d and %d questions...\n", small, large);
+    if (!makeBank(smallFolder, small) || !makeBank(largeFolder, large)) {
+        std::fprintf(stderr, "editorbench: cannot build the banks\n");
+        return 1;
+    }
+    // Both files on disk before the clock runs, so that no write-back of the large one is timed.
+    ::sync();
+    try {
+        const Result a = measure(smallFolder, runs);
+        const Result b = measure(largeFolder, runs);
+        std::printf(
+            "| operation | %d questions (median, ms) | %d questions (median, ms) | ratio |\n",
+            small, large);
+        std::printf("|---|---|---|---|\n");
+        std::printf("| editor opened, first rows shown | %.2f | %.2f | %.2f |\n", a.open, b.open,
+                    b.open / a.open);
+        std::printf("| \"Записать\" of a question | %.2f | %.2f | %.2f |\n", a.write, b.write,
+                    b.write / a.write);
+    } catch (const BankError &e) {
+        std::fprintf(stderr, "editorbench: %s\n", qPrintable(e.text()));
+        return 1;
+    }
+    return 0;
+}
