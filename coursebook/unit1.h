@@ -2,10 +2,45 @@
 
 #include <QMainWindow>
 
-// The course shell's main window: the course menu over a background picture.
+class BrowserPane;
+class QLabel;
+class QStackedLayout;
+struct MenuRow;
+
+// The course shell's main window: the course menu over a background picture, and the browser
+// pane that shows the course pages once the first of them is chosen.
 class TForm1 : public QMainWindow
 {
     Q_OBJECT
 public:
     explicit TForm1(QWidget *parent = nullptr);
+
+    // The folder the course pages are looked up in: the current directory when this window was
+    // made.
+    QString baseFolder() const { return m_baseFolder; }
+
+    void setVisible(bool visible) override;
+
+signals:
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void createControls();
+    void createMenu();
+    void itemClick(const MenuRow &row);
+    void pageItemClick(const QString &pagePath);
+    void launchItemClick(const QString &programPath);
+    void N90Click();
+    bool showBrowserPane();
+
+    QLabel *Image1 = nullptr;
+    QWidget *WebBrowser1 = nullptr;
+    QStackedLayout *m_clientArea = nullptr;
+    BrowserPane *m_browserPane = nullptr;
+    // Taken once: a later change of the current directory moves no page.
+    const QString m_baseFolder;
+    bool m_built = false;
 };

@@ -1,0 +1,372 @@
+#include "unit1.h"
+#include "unit2.h"
+#include "windowtest.h"
+
+#include <QAbstractScrollArea>
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebEngineView>
+
+#include <memory>
+
+using WindowTest::control;
+
+namespace {
+
+constexpr int kLoadTimeout = 20000;
+
+// A course root in a temporary folder with the pages given as path and title.
+class CourseRoot
+{
+public:
+    bool isValid() const { return m_dir.isValid(); }
+    QString path() const { return m_dir.path(); }
+
+    void writePage(const QString &pagePath, const QString &title)
+    {
+        const QString fileName = m_dir.path() + pagePath;
+        QDir().mkpath(QFileInfo(fileName).path());
+        QFile file(fileName);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1"
+                                  "</title></head><body><h1>%1</h1></body></html>")
+                       .arg(title)
+                       .toUtf8());
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// The two windows as main() makes them, made with the given folder as the current directory.
+struct Shell
+{
+    explicit Shell(const QString &folder)
+    {
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(folder);
+        form1 = std::make_unique<TForm1>();
+        form2 = std::make_unique<TForm2>(form1.get());
+        QDir::setCurrent(previous);
+    }
+
+    // Shows the title window and clicks its picture.
+    bool openCourse()
+    {
+        if (!WindowTest::showWindow(form2.get()))
+            return false;
+        QTest::mouseClick(control<QLabel>(form2.get(), "Image1"), Qt::LeftButton, {},
+                          QPoint(10, 10));
+        return QTest::qWaitForWindowExposed(form1.get());
+    }
+
+    QAction *item(const char *name) const { return control<QAction>(form1.get(), name); }
+    QWebEngineView *pane() const { return control<QWebEngineView>(form1.get(), "WebBrowser1"); }
+
+    std::unique_ptr<TForm1> form1;
+    std::unique_ptr<TForm2> form2;
+};
+
+} // namespace
+
+class TestCourseWindows : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        // The browser pane's plugin lies beside the shell in the course root.
+        QCoreApplication::addLibraryPath(QStringLiteral(COURSE_ROOT));
+    }
+
+    void titleWindow()
+    {
+        Shell shell(QDir::tempPath());
+        QVERIFY(WindowTest::showWindow(shell.form2.get()));
+        QWidget *form2 = shell.form2.get();
+        QCOMPARE(form2->windowTitle(), QString());
+        const Qt::WindowFlags flags = form2->windowFlags();
+        QVERIFY(flags & Qt::CustomizeWindowHint);
+        QVERIFY(!(flags & (Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                           Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QVERIFY(form2->findChildren<QAbstractScrollArea *>().isEmpty());
+
+        auto *image = control<QLabel>(form2, "Image1");
+        QVERIFY(image);
+        QCOMPARE(image->geometry(), QRect(0, 0, 569, 425));
+        QCOMPARE(image->pixmap().size(), QSize(567, 425));
+        QVERIFY(!image->hasScaledContents());
+        QCOMPARE(image->alignment(), Qt::AlignLeft | Qt::AlignTop);
+
+        // A window smaller or larger than the picture neither moves nor scales it.
+        for (const QSize size : {QSize(300, 200), QSize(900, 700)}) {
+            form2->resize(size);
+            QTRY_COMPARE(form2->size(), size);
+            QCOMPARE(image->geometry(), QRect(0, 0, 569, 425));
+        }
+        QVERIFY(!shell.form1->isVisible());
+    }
+
+    void titleClick_data()
+    {
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("top left") << QPoint(0, 0) << true;
+        QTest::newRow("middle") << QPoint(283, 212) << true;
+        QTest::newRow("strip right of the picture") << QPoint(568, 100) << true;
+        QTest::newRow("bottom right of the control") << QPoint(568, 424) << true;
+        QTest::newRow("right of the control") << QPoint(569, 100) << false;
+        QTest::newRow("below the control") << QPoint(100, 428) << false;
+    }
+
+    void titleClick()
+    {
+        QFETCH(QPoint, at);
+        QFETCH(bool, opens);
+        Shell shell(QDir::tempPath());
+        QWidget *form2 = shell.form2.get();
+        QVERIFY(WindowTest::showWindow(form2));
+        QVERIFY(form2->rect().contains(at));
+        QWidget *target = form2->childAt(at) ? form2->childAt(at) : form2;
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(form2, at));
+        QCOMPARE(shell.form1->isVisible(), opens);
+        QCOMPARE(form2->isVisible(), !opens);
+        if (opens) {
+            QVERIFY(QTest::qWaitForWindowExposed(shell.form1.get()));
+            // The title window cannot come back: nothing in the main window shows it.
+            QVERIFY(!form2->isVisible());
+        }
+    }
+
+    void mainWindow()
+    {
+        Shell shell(QDir::tempPath());
+        QVERIFY(shell.openCourse());
+        TForm1 *form1 = shell.form1.get();
+        QCOMPARE(form1->windowTitle(), QStringLiteral("Электронный табличный процессор MS Excel"));
+        QVERIFY(!(form1->windowFlags() &
+                  (Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QCOMPARE(form1->centralWidget()->size(), QSize(1015, 682));
+        QVERIFY(form1->findChildren<QAbstractScrollArea *>().isEmpty());
+
+        auto *image = control<QLabel>(form1, "Image1");
+        QVERIFY(image);
+        QVERIFY(image->isVisible());
+        QCOMPARE(image->pixmap().size(), QSize(1024, 683));
+        QVERIFY(!image->hasScaledContents());
+        QCOMPARE(image->geometry(), form1->centralWidget()->rect());
+        // The pane is made at the first page item, not before.
+        QVERIFY(!shell.pane());
+        QCOMPARE(form1->baseFolder(), QDir::tempPath());
+    }
+
+    void menu()
+    {
+        Shell shell(QDir::tempPath());
+        QVERIFY(shell.openCourse());
+        QMenuBar *bar = control<QMenuBar>(shell.form1.get(), "MainMenu1");
+        QVERIFY(bar);
+        QStringList names, captions;
+        for (QAction *action : bar->actions()) {
+            names << action->objectName();
+            captions << action->text();
+        }
+        QCOMPARE(names, (QStringList{"N1", "N2", "N3", "N6", "N5", "N4", "N90"}));
+        QCOMPARE(captions, (QStringList{"ТЕОРИЯ", "ВИДЕОМАТЕРИАЛ", "ЛАБОРАТОРНЫЕ РАБОТЫ", "ЗАДАНИЯ",
+                                        "ИТОГОВОЕ ТЕСТИРОВАНИЕ", "СЛОВАРЬ ТЕРМИНОВ", "ВЫХОД"}));
+
+        // Walk the whole menu: 129 commands and 23 submenus, none with a shortcut, a check mark
+        // or a picture.
+        int commands = 0, submenus = 0;
+        std::function<void(const QList<QAction *> &)> walk = [&](const QList<QAction *> &actions) {
+            for (QAction *action : actions) {
+                QVERIFY2(action->isEnabled() && action->isVisible(),
+                         qPrintable(action->objectName()));
+                QVERIFY(action->shortcut().isEmpty());
+                QVERIFY(!action->isCheckable());
+                QVERIFY(action->icon().isNull());
+                QVERIFY(!action->text().contains(QLatin1Char('&')));
+                if (QMenu *submenu = action->menu()) {
+                    ++submenus;
+                    QCOMPARE(submenu->objectName(), action->objectName());
+                    walk(submenu->actions());
+                } else {
+                    ++commands;
+                }
+            }
+        };
+        walk(bar->actions());
+        QCOMPARE(commands, 129);
+        QCOMPARE(submenus, 23);
+
+        // Spot checks of order inside the submenus.
+        QMenu *theory = control<QMenu>(shell.form1.get(), "N1");
+        QCOMPARE(theory->actions().first()->objectName(), QStringLiteral("N7"));
+        QCOMPARE(theory->actions().last()->objectName(), QStringLiteral("Excel1"));
+        QMenu *tasks = control<QMenu>(shell.form1.get(), "N6");
+        QStringList taskCaptions;
+        for (QAction *action : tasks->actions())
+            taskCaptions << action->text();
+        QCOMPARE(taskCaptions,
+                 (QStringList{"Задание 1", "Задание 2", "Задание 3", "Задание 4", "Задание 5"}));
+    }
+
+    void firstPageItem_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("pagePath");
+        QTest::newRow("introduction") << "N7"
+                                      << "/teoria/1/0.html";
+        QTest::newRow("deep in the video") << "N146"
+                                           << "/video/8_4.html";
+        QTest::newRow("glossary in the bar") << "N4"
+                                             << "/teoria/slov.html";
+        QTest::newRow("laboratory work") << "N119"
+                                         << "/lab/laba10.html";
+    }
+
+    void firstPageItem()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, pagePath);
+        CourseRoot root;
+        QVERIFY(root.isValid());
+        root.writePage(pagePath, item);
+        Shell shell(root.path());
+        QVERIFY(shell.openCourse());
+
+        shell.item(item.toLatin1().constData())->trigger();
+        QWebEngineView *pane = shell.pane();
+        QVERIFY(pane);
+        QSignalSpy loaded(pane, &QWebEngineView::loadFinished);
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, kLoadTimeout);
+        QCOMPARE(loaded.first().first().toBool(), true);
+        QCOMPARE(pane->title(), item);
+        QCOMPARE(pane->url().toLocalFile(), root.path() + pagePath);
+
+        QWidget *client = shell.form1->centralWidget();
+        QVERIFY(pane->isVisible());
+        QCOMPARE(pane->geometry(), client->rect());
+        QVERIFY(!control<QLabel>(shell.form1.get(), "Image1")->isVisible());
+
+        // The pane follows the window's size from now on.
+        shell.form1->resize(700, 450);
+        QTRY_COMPARE(client->width(), 700);
+        QTRY_COMPARE(pane->size(), client->size());
+        shell.form1->resize(1200, 800);
+        QTRY_COMPARE(client->width(), 1200);
+        QTRY_COMPARE(pane->size(), client->size());
+    }
+
+    void sameItemTwiceLoadsAgain()
+    {
+        CourseRoot root;
+        root.writePage("/teoria/3/3.5.html", "first");
+        Shell shell(root.path());
+        QVERIFY(shell.openCourse());
+        shell.item("N37")->trigger();
+        QWebEngineView *pane = shell.pane();
+        QVERIFY(pane);
+        QSignalSpy loaded(pane, &QWebEngineView::loadFinished);
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, kLoadTimeout);
+        QCOMPARE(pane->title(), QStringLiteral("first"));
+
+        root.writePage("/teoria/3/3.5.html", "second");
+        shell.item("N37")->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 2, kLoadTimeout);
+        QCOMPARE(loaded.last().first().toBool(), true);
+        QTRY_COMPARE(pane->title(), QStringLiteral("second"));
+        QCOMPARE(shell.pane(), pane);
+    }
+
+    void missingPageLeavesItemsUsable()
+    {
+        CourseRoot root;
+        root.writePage("/teoria/1/0.html", "introduction");
+        Shell shell(root.path());
+        QVERIFY(shell.openCourse());
+
+        const auto boxes = WindowTest::answerMessageBoxes([&] {
+            shell.item("N52")->trigger();
+            QWebEngineView *pane = shell.pane();
+            QVERIFY(pane);
+            QSignalSpy loaded(pane, &QWebEngineView::loadFinished);
+            QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, kLoadTimeout);
+            QCOMPARE(loaded.first().first().toBool(), false);
+
+            shell.item("N7")->trigger();
+            QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 2, kLoadTimeout);
+            QCOMPARE(loaded.last().first().toBool(), true);
+            QCOMPARE(pane->title(), QStringLiteral("introduction"));
+        });
+        QCOMPARE(boxes.count(), 0);
+        QVERIFY(shell.form1->isVisible());
+    }
+
+    void baseFolderIsTakenOnce()
+    {
+        CourseRoot first, second;
+        first.writePage("/teoria/1/0.html", "first root");
+        second.writePage("/teoria/1/0.html", "second root");
+        Shell shell(first.path());
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(second.path());
+        QVERIFY(shell.openCourse());
+        shell.item("N7")->trigger();
+        QDir::setCurrent(previous);
+        QWebEngineView *pane = shell.pane();
+        QVERIFY(pane);
+        QSignalSpy loaded(pane, &QWebEngineView::loadFinished);
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, kLoadTimeout);
+        QCOMPARE(pane->title(), QStringLiteral("first root"));
+    }
+
+    void closing_data()
+    {
+        QTest::addColumn<bool>("byExitItem");
+        QTest::newRow("ВЫХОД") << true;
+        QTest::newRow("close keystroke on the main window") << false;
+    }
+
+    // Both end the shell: the main window closes first, then the title window, whose closing
+    // ends the program.
+    void closing()
+    {
+        QFETCH(bool, byExitItem);
+        Shell shell(QDir::tempPath());
+        QVERIFY(shell.openCourse());
+        QStringList order;
+        connect(shell.form1.get(), &TForm1::closed, this, [&] { order << "main"; });
+        connect(shell.form2.get(), &TForm2::closed, this,
+                [&] { order << (shell.form1->isVisible() ? "title before main" : "title"); });
+        if (byExitItem)
+            shell.item("N90")->trigger();
+        else
+            QVERIFY(shell.form1->close());
+        QTRY_COMPARE(order, (QStringList{"main", "title"}));
+        QVERIFY(!shell.form1->isVisible());
+        QVERIFY(!shell.form2->isVisible());
+    }
+
+    void closingTheTitleWindowEnds()
+    {
+        Shell shell(QDir::tempPath());
+        QVERIFY(WindowTest::showWindow(shell.form2.get()));
+        QSignalSpy closed(shell.form2.get(), &TForm2::closed);
+        QVERIFY(shell.form2->close());
+        QCOMPARE(closed.size(), 1);
+        QVERIFY(!shell.form1->isVisible());
+    }
+};
+
+QTEST_MAIN(TestCourseWindows)
+#include "tst_coursewindows.moc"

@@ -1,0 +1,72 @@
+#include "unit1.h"
+#include "windowtest.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSet>
+#include <QTest>
+
+#include <csignal>
+
+namespace {
+
+const QString kCourseRoot = QStringLiteral(COURSE_ROOT);
+
+// The processes running the given program file, by pid.
+QSet<int> processesOf(const QString &program)
+{
+    QSet<int> pids;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString &entry : entries) {
+        bool number = false;
+        const int pid = entry.toInt(&number);
+        if (number && QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget() == program)
+            pids.insert(pid);
+    }
+    return pids;
+}
+
+} // namespace
+
+// The shell in the assembled course root starts the real test program, whose access window
+// comes up on the display.
+class TestEndToEnd : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void startsTheTestProgram()
+    {
+        const QString program = QFileInfo(kCourseRoot + "/test/test").canonicalFilePath();
+        QVERIFY2(!program.isEmpty(), "the test program is not in the course root");
+        QVERIFY(QDir::setCurrent(kCourseRoot));
+        const QSet<int> before = processesOf(program);
+
+        TForm1 form1;
+        QVERIFY(WindowTest::showWindow(&form1));
+        WindowTest::control<QAction>(&form1, "N5")->trigger();
+
+        QSet<int> started;
+        QTRY_VERIFY_WITH_TIMEOUT(!(started = processesOf(program) - before).isEmpty(), 10000);
+        QCOMPARE(started.size(), 1);
+        const int pid = *started.begin();
+        auto stop = qScopeGuard([pid] { ::kill(pid, SIGTERM); });
+        QCOMPARE(QFileInfo(QStringLiteral("/proc/%1/cwd").arg(pid)).symLinkTarget(),
+                 QFileInfo(kCourseRoot).canonicalFilePath());
+
+        // Its access window, mapped on the display.
+        QProcess search;
+        search.start(QStringLiteral("xdotool"),
+                     {"search", "--sync", "--all", "--onlyvisible", "--pid", QString::number(pid),
+                      "--name", QStringLiteral("Установка прав доступа")});
+        QVERIFY2(search.waitForFinished(20000), "no access window within 20 s");
+        QCOMPARE(search.exitCode(), 0);
+        QVERIFY(!search.readAllStandardOutput().trimmed().isEmpty());
+        QCOMPARE(::kill(pid, 0), 0);
+    }
+};
+
+QTEST_MAIN(TestEndToEnd)
+#include "tst_endtoend.moc"
