@@ -646,6 +646,32 @@ private slots:
         QCOMPARE(stored.last().value(Field::Otvet), QStringLiteral("B"));
     }
 
+    // No bank in the folder: the error box when the window opens, an empty grid, and every
+    // later attempt refused with an error box too; the window stays and nothing is created.
+    void bankThatCannotBeOpened()
+    {
+        QTemporaryDir dir;
+        MainWindow mainWindow;
+        TForm1 form(&mainWindow);
+        form.table().setLocation(dir.path());
+        const MessageBoxes opening = answerMessageBoxes([&form] { form.show(); });
+        QCOMPARE(opening.count(), 1);
+        QCOMPARE(opening.first().icon, QMessageBox::Critical);
+        QVERIFY2(opening.first().text.startsWith(QStringLiteral("Банк вопросов не найден")),
+                 qPrintable(opening.first().text));
+        QVERIFY(form.isVisible());
+        const auto grid = control<QTableView>(&form, "DBGrid1");
+        QCOMPARE(grid->model()->rowCount(), 0);
+
+        const MessageBoxes writing = answerMessageBoxes(
+            [&form] { QTest::mouseClick(control<QPushButton>(&form, "Button1"), Qt::LeftButton); });
+        QCOMPARE(writing.count(), 1);
+        QCOMPARE(writing.first().icon, QMessageBox::Critical);
+        QVERIFY(form.isVisible());
+        QVERIFY(!mainWindow.closed);
+        QVERIFY(QDir(dir.path()).isEmpty());
+    }
+
     // "Закрыть" and the close keystroke end the program; a pending change is dropped.
     void closing_data()
     {
