@@ -28,6 +28,15 @@ QSet<int> processesOf(const QString &program)
     return pids;
 }
 
+int startedIn(const QSet<int> &pids, const QString &directory)
+{
+    for (const int pid : pids) {
+        if (QFileInfo(QStringLiteral("/proc/%1/cwd").arg(pid)).symLinkTarget() == directory)
+            return pid;
+    }
+    return 0;
+}
+
 } // namespace
 
 // The shell in the assembled course root starts the real test program, whose access window
@@ -48,13 +57,13 @@ private slots:
         QVERIFY(WindowTest::showWindow(&form1));
         WindowTest::control<QAction>(&form1, "N5")->trigger();
 
-        QSet<int> started;
-        QTRY_VERIFY_WITH_TIMEOUT(!(started = processesOf(program) - before).isEmpty(), 10000);
-        QCOMPARE(started.size(), 1);
-        const int pid = *started.begin();
+        // The new test program running in the course root; another run of the same file
+        // elsewhere would not count.
+        const QString root = QFileInfo(kCourseRoot).canonicalFilePath();
+        int pid = 0;
+        QTRY_VERIFY_WITH_TIMEOUT((pid = startedIn(processesOf(program) - before, root)) != 0,
+                                 10000);
         auto stop = qScopeGuard([pid] { ::kill(pid, SIGTERM); });
-        QCOMPARE(QFileInfo(QStringLiteral("/proc/%1/cwd").arg(pid)).symLinkTarget(),
-                 QFileInfo(kCourseRoot).canonicalFilePath());
 
         // Its access window, mapped on the display.
         QProcess search;
