@@ -21,7 +21,11 @@ void shareOpenGLContexts()
     if (qt_gl_global_share_context())
         return;
     auto *context = new QOpenGLContext(QCoreApplication::instance());
-    context->create();
+    // Without OpenGL (the offscreen platform, say) the engine draws in software instead.
+    if (!context->create()) {
+        delete context;
+        return;
+    }
     qt_gl_set_global_share_context(context);
 }
 
