@@ -6,15 +6,11 @@
 // bank and the ratio large/small. The draw must not read the whole table, so the ratio stays
 // near 1 however large the bank grows.
 #include "attempt.h"
+#include "benchbank.h"
 #include "questionbank.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QTemporaryDir>
-#include <QVariant>
 
 #include <algorithm>
 #include <cstdio>
@@ -23,32 +19,6 @@
 #include <vector>
 
 namespace {
-
-bool makeBank(const QString &folder, int records)
-{
-    QuestionBank::createFile(QDir(folder).filePath(QuestionBank::kFileName));
-    bool ok = true;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "bench");
-        db.setDatabaseName(QDir(folder).filePath(QuestionBank::kFileName));
-        ok = db.open() && db.transaction();
-        QSqlQuery query(db);
-        query.prepare("INSERT INTO Test (Vopros, OtvetA, OtvetB, OtvetC, OtvetD, Otvet) "
-                      "VALUES (?, ?, ?, ?, ?, ?)");
-        for (int n = 1; ok && n <= records; ++n) {
-            query.addBindValue(QStringLiteral("Вопрос номер %1 о формулах и ссылках на ячейки").arg(n));
-            for (const char *option : {"первый", "второй", "третий", "четвёртый"})
-                query.addBindValue(QStringLiteral("Ответ %1 на вопрос %2").arg(option).arg(n));
-            query.addBindValue(QStringLiteral("ABCD").mid(n % 4, 1));
-            ok = query.exec();
-        }
-        query.finish();
-        ok = ok && db.commit();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase("bench");
-    return ok;
-}
 
 double medianMicroseconds(int runs, const std::function<void()> &operation)
 {
@@ -95,19 +65,14 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const int small = argc > 2 ? atoi(argv[1]) : 1000;
     const int large = argc > 2 ? atoi(argv[2]) : 1000000;
-    QTemporaryDir scratch;
-    const QString smallFolder = scratch.filePath("small");
-    const QString largeFolder = scratch.filePath("large");
-    QDir().mkpath(smallFolder);
-    QDir().mkpath(largeFolder);
-    std::fprintf(stderr, "building banks of %d and %d questions...\n", small, large);
-    if (!makeBank(smallFolder, small) || !makeBank(largeFolder, large)) {
+    BenchBanks banks;
+    if (!banks.build(small, large)) {
         std::fprintf(stderr, "benchdraw: cannot build the banks\n");
         return 1;
     }
     try {
-        const Result a = measure(smallFolder);
-        const Result b = measure(largeFolder);
+        const Result a = measure(banks.small());
+        const Result b = measure(banks.large());
         std::printf("| operation | %d questions (median, µs) | %d questions (median, µs) | ratio |\n",
                     small, large);
         std::printf("|---|---|---|---|\n");

@@ -8,6 +8,7 @@
 //     grid's first rows;
 //   - "Записать": a whole question typed into the boxes is appended, stored and shown in the grid.
 // The grid fetches rows as they come into view, so neither should grow with the bank.
+#include "benchbank.h"
 #include "questionbank.h"
 #include "unit1.h"
 
@@ -18,11 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTableView>
-#include <QTemporaryDir>
-#include <QVariant>
 
 #include <algorithm>
 #include <cstdio>
@@ -32,35 +29,6 @@
 #include <unistd.h>
 
 namespace {
-
-// All rows in one transaction: a million questions take seconds instead of hours.
-bool makeBank(const QString &folder, int records)
-{
-    const QString path = QDir(folder).filePath(QuestionBank::kFileName);
-    QuestionBank::createFile(path);
-    bool ok = true;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "bench");
-        db.setDatabaseName(path);
-        ok = db.open() && db.transaction();
-        QSqlQuery query(db);
-        query.prepare(QStringLiteral("INSERT INTO Test (Vopros, OtvetA, OtvetB, OtvetC, OtvetD, "
-                                     "Otvet) VALUES (?, ?, ?, ?, ?, ?)"));
-        for (int n = 1; ok && n <= records; ++n) {
-            query.addBindValue(
-                QStringLiteral("Вопрос номер %1 о формулах и ссылках на ячейки").arg(n));
-            for (const char *option : {"первый", "второй", "третий", "четвёртый"})
-                query.addBindValue(QStringLiteral("Ответ %1 на вопрос %2").arg(option).arg(n));
-            query.addBindValue(QStringLiteral("ABCD").mid(n % 4, 1));
-            ok = query.exec();
-        }
-        query.finish();
-        ok = ok && db.commit();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("bench"));
-    return ok;
-}
 
 double median(std::vector<double> times)
 {
@@ -129,21 +97,16 @@ int main(int argc, char *argv[])
     const int small = argc > 2 ? atoi(argv[1]) : 1000;
     const int large = argc > 2 ? atoi(argv[2]) : 1000000;
     const int runs = 31;
-    QTemporaryDir scratch;
-    const QString smallFolder = scratch.filePath(QStringLiteral("small"));
-    const QString largeFolder = scratch.filePath(QStringLiteral("large"));
-    QDir().mkpath(smallFolder);
-    QDir().mkpath(largeFolder);
-    std::fprintf(stderr, "building banks of %d and %d questions...\n", small, large);
-    if (!makeBank(smallFolder, small) || !makeBank(largeFolder, large)) {
+    BenchBanks banks;
+    if (!banks.build(small, large)) {
         std::fprintf(stderr, "editorbench: cannot build the banks\n");
         return 1;
     }
     // Both files on disk before the clock runs, so that no write-back of the large one is timed.
     ::sync();
     try {
-        const Result a = measure(smallFolder, runs);
-        const Result b = measure(largeFolder, runs);
+        const Result a = measure(banks.small(), runs);
+        const Result b = measure(banks.large(), runs);
         std::printf(
             "| operation | %d questions (median, ms) | %d questions (median, ms) | ratio |\n",
             small, large);
