@@ -1,14 +1,14 @@
 #include "cellnames.h"
 #include "task.h"
+#include "tasktexts.h"
 
 #include <QTest>
 
 using Stage = Task::Stage;
 using Outcome = Task::Outcome;
+using namespace TaskTexts;
 
 namespace {
-
-const QString kSuffix = QStringLiteral(",00  тенге");
 
 // A task brought to a stage the way a student brings it there.
 Task taskAt(Stage stage)
@@ -23,14 +23,6 @@ Task taskAt(Stage stage)
     if (task.stage() != stage)
         qFatal("cannot bring the task to the stage asked for");
     return task;
-}
-
-QStringList withSuffix(const QStringList &entries)
-{
-    QStringList result;
-    for (const QString &entry : entries)
-        result << entry + kSuffix;
-    return result;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Random runs of user actions on the task window, each step compared with a small model of the
 // task written from its table of states: cell edits, "Далее", the currency and percent buttons.
+#include "tasktexts.h"
 #include "unit1.h"
 #include "windowtest.h"
 #include "worksheetgrid.h"
@@ -13,20 +14,13 @@
 #include <array>
 #include <memory>
 
+using namespace TaskTexts;
 using namespace WindowTest;
 
 namespace {
 
 constexpr int kColumns = 14;
 constexpr int kRows = 18;
-const QString kSuffix = QStringLiteral(",00  тенге");
-const QString kIncomplete = QStringLiteral("Не все поля заполнены");
-const QString kFinal = QStringLiteral("Нажмите Далее");
-const QString kInstruction2 = QString::fromUtf16(
-    u"Теперь напротив специальности в ячейках \u0412"
-    u"1-\u0412"
-    u"10 введите сумму оплаты за обучение,нажмите кнопку денежного формата");
-
 struct Model
 {
     std::array<QString, kColumns * kRows> cells;
@@ -60,7 +54,7 @@ struct Model
         }
         if (!allFilled(0))
             return kIncomplete;
-        instruction = kInstruction2;
+        instruction = instruction2();
         return QString();
     }
     QString currency()

@@ -1,4 +1,5 @@
 #include "cellnames.h"
+#include "tasktexts.h"
 #include "unit1.h"
 #include "windowtest.h"
 #include "worksheetgrid.h"
@@ -15,38 +16,13 @@
 
 #include <memory>
 
+using namespace TaskTexts;
 using namespace WindowTest;
 
 namespace {
 
 // This test's executable is named so that its message boxes carry the task program's title.
 const QString kTitle = QStringLiteral("Drill");
-const QString kIncomplete = QStringLiteral("Не все поля заполнены");
-const QString kSuffix = QStringLiteral(",00  тенге");
-const QString kFinal = QStringLiteral("Нажмите Далее");
-
-QString instruction1()
-{
-    return QString::fromUtf16(u"Введите список специальностей умиверситета в ячейки \u0410"
-                              u"1 по \u0410"
-                              u"10\nи нажмите Далее");
-}
-
-QString instruction2()
-{
-    return QString::fromUtf16(u"Теперь напротив специальности в ячейках \u0412"
-                              u"1-\u0412"
-                              u"10 введите сумму оплаты за обучение,нажмите кнопку денежного "
-                              u"формата");
-}
-
-QStringList withSuffix(const QStringList &entries)
-{
-    QStringList result;
-    for (const QString &entry : entries)
-        result << entry + kSuffix;
-    return result;
-}
 
 } // namespace
 
