@@ -1,6 +1,4 @@
-#include "unit1.h"
-#include "unit2.h"
-#include "unit3.h"
+#include "programwindows.h"
 
 #include <QApplication>
 
@@ -10,12 +8,9 @@ int main(int argc, char *argv[])
     // The program ends when its main window, the access window, closes, also while hidden.
     app.setQuitOnLastWindowClosed(false);
 
-    TForm3 form3(programFolder());
-    TForm2 form2(&form3);
-    TForm1 form1(&form3);
-    form3.setWindows(&form2, &form1);
-    QObject::connect(&form3, &TForm3::closed, &app, &QCoreApplication::quit);
+    ProgramWindows windows(programFolder());
+    QObject::connect(&windows.form3, &TForm3::closed, &app, &QCoreApplication::quit);
 
-    form3.show();
+    windows.form3.show();
     return app.exec();
 }

@@ -2,9 +2,7 @@
 // the attempt written from the rules of the test: the current position, the marks, the answer
 // key as the questions were shown, and the check's message.
 #include "bankfixture.h"
-#include "unit1.h"
-#include "unit2.h"
-#include "unit3.h"
+#include "programwindows.h"
 #include "windowtest.h"
 
 #include <QPushButton>
@@ -63,12 +61,10 @@ private slots:
         QTemporaryDir folder;
         // 24 questions: the draw takes 20 of them, so some answers repeat across positions.
         QVERIFY(BankFixture::write(folder.path(), BankFixture::range(1, 24)));
-        TForm3 form3(folder.path() + QLatin1Char('/'));
-        TForm2 form2(&form3);
-        TForm1 form1(&form3);
-        form3.setWindows(&form2, &form1);
-        showWindow(&form3);
-        control<QPushButton>(&form3, "Button2")->click();
+        ProgramWindows windows(folder.path() + QLatin1Char('/'));
+        TForm2 &form2 = windows.form2;
+        showWindow(&windows.form3);
+        control<QPushButton>(&windows.form3, "Button2")->click();
         QTRY_VERIFY(form2.attempt().isDrawn());
 
         Model model;

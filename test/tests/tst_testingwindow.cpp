@@ -1,4 +1,5 @@
 #include "bankfixture.h"
+#include "programwindows.h"
 #include "unit1.h"
 #include "unit2.h"
 #include "unit3.h"
@@ -320,12 +321,10 @@ private slots:
         }
         bank.close();
 
-        TForm3 form3(folder.path() + QLatin1Char('/'));
-        TForm2 form2(&form3);
-        TForm1 form1(&form3);
-        form3.setWindows(&form2, &form1);
-        showWindow(&form3);
-        control<QPushButton>(&form3, "Button2")->click();
+        ProgramWindows windows(folder.path() + QLatin1Char('/'));
+        TForm2 &form2 = windows.form2;
+        showWindow(&windows.form3);
+        control<QPushButton>(&windows.form3, "Button2")->click();
         QTRY_VERIFY(form2.attempt().isDrawn());
         QCOMPARE(textOf(&form2, "DBEdit1"), question);
         QCOMPARE(textOf(&form2, "DBEdit2"), QString(200, QLatin1Char('a')));
