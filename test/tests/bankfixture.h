@@ -55,6 +55,22 @@ inline bool write(const QString &folder, const std::vector<int> &numbers)
     return ok;
 }
 
+// What SQLite's integrity check says of the file: "ok" for a sound one.
+inline QString integrity(const QString &path)
+{
+    QString result;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "check");
+        db.setDatabaseName(path);
+        db.open();
+        QSqlQuery query(db);
+        if (query.exec(QStringLiteral("PRAGMA integrity_check")) && query.next())
+            result = query.value(0).toString();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("check"));
+    return result;
+}
+
 inline std::vector<int> range(int from, int to)
 {
     std::vector<int> numbers;

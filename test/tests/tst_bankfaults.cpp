@@ -1,6 +1,8 @@
 // The bank under faults and load: writers killed mid-post, many runs at once, a full disk.
 #include "attempt.h"
+#include "bankfixture.h"
 #include "questionbank.h"
+#include "smallfilesystem.h"
 
 #include <QDir>
 #include <QFile>
@@ -75,21 +77,6 @@ int readLoop(const QString &folder, const QString &stopPath)
     return 0;
 }
 
-QString integrity(const QString &path)
-{
-    QString result;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "check");
-        db.setDatabaseName(path);
-        db.open();
-        QSqlQuery query(db);
-        if (query.exec(QStringLiteral("PRAGMA integrity_check")) && query.next())
-            result = query.value(0).toString();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("check"));
-    return result;
-}
-
 QProcess *startChild(QObject *parent, const QStringList &args)
 {
     auto p = new QProcess(parent);
@@ -126,7 +113,7 @@ private slots:
             next += 100000;
         }
 
-        QCOMPARE(integrity(dir.filePath(QuestionBank::kFileName)), QStringLiteral("ok"));
+        QCOMPARE(BankFixture::integrity(dir.filePath(QuestionBank::kFileName)), QStringLiteral("ok"));
         QFile log(logPath);
         QVERIFY(log.open(QIODevice::ReadOnly));
         const QList<QByteArray> posted = log.readAll().split('\n');
@@ -192,22 +179,15 @@ private slots:
         const auto records = bank->recordsAfter(0, 100000);
         QCOMPARE(records.size(), 2020);
         QCOMPARE(records.last().nomer, 2020); // every number given once, none skipped or reused
-        QCOMPARE(integrity(dir.filePath(QuestionBank::kFileName)), QStringLiteral("ok"));
+        QCOMPARE(BankFixture::integrity(dir.filePath(QuestionBank::kFileName)), QStringLiteral("ok"));
     }
 
     void fullDiskFailsCleanly()
     {
-        if (geteuid() != 0)
-            QSKIP("mounting a small file system needs root");
-        QTemporaryDir dir;
-        const QString mountPoint = dir.filePath(QStringLiteral("small"));
-        QVERIFY(QDir().mkpath(mountPoint));
-        if (QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"),
-                                                       QStringLiteral("-o"), QStringLiteral("size=256k"),
-                                                       QStringLiteral("tmpfs"), mountPoint})
-            != 0)
-            QSKIP("this machine does not let the test mount a tmpfs");
-        auto unmount = qScopeGuard([&] { QProcess::execute("umount", {mountPoint}); });
+        SmallFileSystem small(QStringLiteral("256k"));
+        if (!small.mounted())
+            QSKIP(small.whyNot());
+        const QString mountPoint = small.path();
 
         QuestionBank::createFile(QDir(mountPoint).filePath(QuestionBank::kFileName));
         std::unique_ptr<QuestionBank> bank(openBank(mountPoint));
@@ -231,7 +211,7 @@ private slots:
         bank->cancel();
         bank->close();
 
-        QCOMPARE(integrity(QDir(mountPoint).filePath(QuestionBank::kFileName)), QStringLiteral("ok"));
+        QCOMPARE(BankFixture::integrity(QDir(mountPoint).filePath(QuestionBank::kFileName)), QStringLiteral("ok"));
         bank.reset(openBank(mountPoint));
         QCOMPARE(bank->recordCount(), stored);
         QVERIFY(bank->locate(stored));

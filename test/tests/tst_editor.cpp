@@ -1,167 +1,19 @@
-#include "bankfixture.h"
+#include "editorfixture.h"
 #include "programtitle.h"
-#include "questionbank.h"
-#include "unit1.h"
-#include "windowtest.h"
+#include "smallfilesystem.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QScrollBar>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QTableView>
-#include <QTemporaryDir>
-#include <QTest>
 
-#include <memory>
-
+using namespace EditorFixture;
 using namespace WindowTest;
 
 namespace {
-
-const QString kMarkAnswer = QStringLiteral("Укажите правильный ответ");
-const QString kNotAllFilled = QStringLiteral("Не все поля заполнены");
-
-// Stands in for the access window, which the editor closes to end the program.
-class MainWindow : public QWidget
-{
-public:
-    bool closed = false;
-
-protected:
-    void closeEvent(QCloseEvent *event) override
-    {
-        closed = true;
-        QWidget::closeEvent(event);
-    }
-};
-
-// The editor shown over a bank of its own, with the records of the given numbers.
-struct Editor
-{
-    QTemporaryDir dir;
-    MainWindow mainWindow;
-    std::unique_ptr<TForm1> form;
-
-    explicit Editor(const std::vector<int> &numbers = BankFixture::range(1, 3))
-    {
-        if (!BankFixture::write(dir.path(), numbers))
-            qFatal("cannot write the bank");
-        form = std::make_unique<TForm1>(&mainWindow);
-        form->table().setLocation(dir.path());
-        form->table().setBusyTimeout(200); // a locked bank fails quickly here
-        form->show();
-        form->activateWindow();
-        if (!QTest::qWaitForWindowActive(form.get()))
-            qFatal("the editor did not become active");
-    }
-
-    QTableView *grid() const { return control<QTableView>(form.get(), "DBGrid1"); }
-    QAbstractItemModel *model() const { return grid()->model(); }
-    QPlainTextEdit *memo(int n) const
-    {
-        return control<QPlainTextEdit>(form.get(), QStringLiteral("Memo%1").arg(n));
-    }
-    QRadioButton *radio(int n) const
-    {
-        return control<QRadioButton>(form.get(), QStringLiteral("Radiobutton%1").arg(n));
-    }
-    QPushButton *button(int n) const
-    {
-        return control<QPushButton>(form.get(), QStringLiteral("Button%1").arg(n));
-    }
-
-    // Replaces a box's text the way a user does: select all, delete, type.
-    void fill(int n, const QString &text) const
-    {
-        QPlainTextEdit *box = memo(n);
-        QTest::mouseClick(box->viewport(), Qt::LeftButton);
-        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(box, Qt::Key_Delete);
-        typeWithBreaks(box, text);
-    }
-
-    // A whole question: the boxes of question and options A to D, and the marked letter.
-    void enterQuestion(const QString &question, int marked = 1) const
-    {
-        fill(1, question);
-        for (int n = 2; n <= 5; ++n)
-            fill(n, question + QStringLiteral(" — ") + QChar(u'A' + n - 2));
-        QTest::mouseClick(radio(marked), Qt::LeftButton);
-    }
-
-    MessageBoxes write() const
-    {
-        return answered([this] { QTest::mouseClick(button(1), Qt::LeftButton); });
-    }
-
-    // Answers the boxes an action opens; then the editor is the active window again, as the
-    // window system makes it when a box closes.
-    MessageBoxes answered(const std::function<void()> &action,
-                          QMessageBox::StandardButton answer = QMessageBox::Ok) const
-    {
-        const MessageBoxes boxes = answerMessageBoxes(action, answer);
-        form->activateWindow();
-        if (!QTest::qWaitForWindowActive(form.get()))
-            qWarning("the editor did not become active again");
-        return boxes;
-    }
-
-    // Clicks a cell of the grid and types into it; Return ends the cell's editing.
-    void editCell(int row, Field field, const QString &text) const
-    {
-        const QModelIndex index = model()->index(row, int(field));
-        grid()->scrollTo(index);
-        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {},
-                          grid()->visualRect(index).center());
-        QTest::keyClick(grid(), Qt::Key_F2);
-        QWidget *editor = grid()->indexWidget(index);
-        QVERIFY(editor);
-        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-        typeText(editor, text);
-        QTest::keyClick(editor, Qt::Key_Return);
-        QTRY_VERIFY(!grid()->indexWidget(index)); // the delegate commits a moment later
-    }
-
-    QString cell(int row, Field field) const
-    {
-        return model()->index(row, int(field)).data().toString();
-    }
-    QString indicator(int row) const { return model()->headerData(row, Qt::Vertical).toString(); }
-    int gridRow() const { return grid()->currentIndex().row(); }
-
-    // What the file holds, read through a handle of its own.
-    QList<QuestionRecord> stored() const
-    {
-        QuestionBank bank;
-        bank.setLocation(dir.path());
-        bank.open();
-        return bank.recordsAfter(0, 1000000);
-    }
-
-    static void typeWithBreaks(QWidget *widget, const QString &text)
-    {
-        const QStringList lines = text.split(QLatin1Char('\n'));
-        for (int i = 0; i < lines.size(); ++i) {
-            if (i > 0)
-                QTest::keyClick(widget, Qt::Key_Return);
-            typeText(widget, lines[i]);
-        }
-    }
-};
-
-QList<int> numbersOf(const QList<QuestionRecord> &records)
-{
-    QList<int> numbers;
-    for (const QuestionRecord &r : records)
-        numbers << r.nomer;
-    return numbers;
-}
 
 // Holds the bank's write lock from another connection until destroyed.
 class WriteLock
@@ -644,6 +496,41 @@ private slots:
         const QList<QuestionRecord> stored = e.stored();
         QCOMPARE(numbersOf(stored), QList<int>({1, 2, 3, 4}));
         QCOMPARE(stored.last().value(Field::Otvet), QStringLiteral("B"));
+    }
+
+    // The disk fills up under "Записать": the error box, the entries kept, the bank sound and
+    // still readable; once there is room again the same entries are stored, once.
+    void fullDiskKeepsEntries()
+    {
+        SmallFileSystem small(QStringLiteral("256k"));
+        if (!small.mounted())
+            QSKIP(small.whyNot());
+        Editor e(BankFixture::range(1, 3), small.path());
+        const QString question = QStringLiteral("Диск полон");
+        e.enterQuestion(question, 3);
+        QVERIFY(small.fill());
+
+        const MessageBoxes boxes = e.write();
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.first().icon, QMessageBox::Critical);
+        QVERIFY2(boxes.first().text.startsWith(QStringLiteral("Не удалось записать вопрос в банк."))
+                     && boxes.first().text.contains(QStringLiteral("full")),
+                 qPrintable(boxes.first().text));
+        QCOMPARE(e.memo(1)->toPlainText(), question);
+        for (int n = 2; n <= 5; ++n)
+            QCOMPARE(e.memo(n)->toPlainText(), question + QStringLiteral(" — ") + QChar(u'A' + n - 2));
+        QVERIFY(e.radio(3)->isChecked());
+        QCOMPARE(e.model()->rowCount(), 3);
+        QCOMPARE(numbersOf(e.stored()), QList<int>({1, 2, 3}));
+        QCOMPARE(BankFixture::integrity(QDir(e.folder).filePath(QuestionBank::kFileName)),
+                 QStringLiteral("ok"));
+
+        QVERIFY(small.release());
+        QCOMPARE(e.write().count(), 0);
+        const QList<QuestionRecord> stored = e.stored();
+        QCOMPARE(numbersOf(stored), QList<int>({1, 2, 3, 4}));
+        QCOMPARE(stored.last().value(Field::Vopros), question);
+        QCOMPARE(stored.last().value(Field::Otvet), QStringLiteral("C"));
     }
 
     // No bank in the folder: the error box when the window opens, an empty grid, and every
