@@ -75,12 +75,20 @@ TForm1::TForm1(QWidget *mainWindow, QWidget *parent)
     setFont(pixelFont(QStringLiteral("MS Sans Serif"), 11));
     setBackgroundColor(this, kSkyBlue);
     setFixedSize(916, 300);
-    createControls();
-    createGrid();
+}
 
-    for (size_t i = 1; i < kTabOrder.size(); ++i)
-        setTabOrder(findChild<QWidget *>(QLatin1String(kTabOrder[i - 1])),
-                    findChild<QWidget *>(QLatin1String(kTabOrder[i])));
+void TForm1::setVisible(bool visible)
+{
+    // The controls are made when the window is first shown: most runs of the program never
+    // show the editor, and the access window comes up sooner without them.
+    if (visible && !Memo1) {
+        createControls();
+        createGrid();
+        for (size_t i = 1; i < kTabOrder.size(); ++i)
+            setTabOrder(findChild<QWidget *>(QLatin1String(kTabOrder[i - 1])),
+                        findChild<QWidget *>(QLatin1String(kTabOrder[i])));
+    }
+    QWidget::setVisible(visible);
 }
 
 void TForm1::createControls()
@@ -224,7 +232,8 @@ void TForm1::FormDeactivate()
 void TForm1::closeEvent(QCloseEvent *event)
 {
     // Closing the editor by any means ends the program, dropping a pending record.
-    m_model->clear();
+    if (m_model)
+        m_model->clear();
     m_table.close();
     QWidget::closeEvent(event);
     m_mainWindow->close();

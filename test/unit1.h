@@ -24,6 +24,7 @@ public:
     explicit TForm1(QWidget *mainWindow, QWidget *parent = nullptr);
 
     QuestionBank &table() { return m_table; }
+    void setVisible(bool visible) override;
 
 protected:
     bool event(QEvent *event) override;

@@ -51,7 +51,15 @@ TForm2::TForm2(QWidget *mainWindow, QWidget *parent)
     setFont(pixelFont(kSansSerif, 11));
     setBackgroundColor(this, kSkyBlue);
     setFixedSize(807, 402);
-    createControls();
+}
+
+void TForm2::setVisible(bool visible)
+{
+    // The controls are made when the window is first shown: a run that ends at the access
+    // window never needs them, and that window comes up sooner without them.
+    if (visible && !DBEdit1)
+        createControls();
+    QWidget::setVisible(visible);
 }
 
 void TForm2::createControls()

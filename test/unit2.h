@@ -22,6 +22,7 @@ public:
 
     QuestionBank &table() { return m_table; }
     const Attempt &attempt() const { return m_attempt; }
+    void setVisible(bool visible) override;
 
 protected:
     bool event(QEvent *event) override;
