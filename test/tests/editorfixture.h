@@ -111,7 +111,7 @@ struct Editor
         return boxes;
     }
 
-    // Clicks a cell of the grid and types into it; Return ends the cell's editing.
+    // Clicks a cell of the grid and replaces its text; Return ends the cell's editing.
     void editCell(int row, Field field, const QString &text) const
     {
         const QModelIndex index = model()->index(row, int(field));
@@ -122,6 +122,7 @@ struct Editor
         QWidget *editor = grid()->indexWidget(index);
         QVERIFY(editor);
         QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(editor, Qt::Key_Delete);
         typeText(editor, text);
         QTest::keyClick(editor, Qt::Key_Return);
         QTRY_VERIFY(!grid()->indexWidget(index)); // the delegate commits a moment later
