@@ -1,7 +1,12 @@
 // toolbarpicture: draws the picture of the spreadsheet program's menu bar, toolbars and formula
 // bar that the practical task shows above its worksheet, and writes it as a PNG.
 //
-//   toolbarpicture OUTPUT.png
+//   toolbarpicture OUTPUT.png [OUTPUT.argb]
+//
+// The second file, if asked for, holds the same pixels unpacked: premultiplied ARGB32 rows of
+// kPictureWidth pixels, top to bottom, each pixel a 32-bit word in the byte order of the machine
+// that runs the tool. The task program carries that file and shows it without decoding a PNG;
+// it is built and run on the machine that draws it, so the byte order is its own.
 //
 // The task window lays hot spots over some of the pictured buttons; their places come from
 // drill/toolbarbuttons.h, so the picture and the window always agree. Same sources, same bytes.
@@ -13,6 +18,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygon>
+#include <QSaveFile>
 
 #include <cstdio>
 
@@ -562,8 +568,8 @@ int main(int argc, char *argv[])
     // The picture is drawn off screen; no display is needed or used.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: toolbarpicture OUTPUT.png\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: toolbarpicture OUTPUT.png [OUTPUT.argb]\n");
         return 2;
     }
     QImage image(kPictureWidth, kPictureHeight, QImage::Format_ARGB32);
@@ -575,6 +581,17 @@ int main(int argc, char *argv[])
     if (!image.save(QString::fromLocal8Bit(argv[1]), "PNG")) {
         std::fprintf(stderr, "toolbarpicture: cannot write %s\n", argv[1]);
         return 1;
+    }
+    if (argc == 3) {
+        const QImage pixels = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QSaveFile raw(QString::fromLocal8Bit(argv[2]));
+        // The rows of a 32-bit image are never padded.
+        const auto bytes = reinterpret_cast<const char *>(pixels.constBits());
+        if (!raw.open(QIODevice::WriteOnly) ||
+            raw.write(bytes, pixels.sizeInBytes()) != pixels.sizeInBytes() || !raw.commit()) {
+            std::fprintf(stderr, "toolbarpicture: cannot write %s\n", argv[2]);
+            return 1;
+        }
     }
     return 0;
 }

@@ -10,15 +10,23 @@ using namespace ToolbarButtons;
 
 namespace {
 
-QByteArray draw(const QString &path)
+bool runTool(const QStringList &arguments)
 {
     QProcess tool;
-    tool.start(QStringLiteral(TOOLBARPICTURE), {path});
-    if (!tool.waitForFinished(30000) || tool.exitStatus() != QProcess::NormalExit ||
-        tool.exitCode() != 0)
-        return QByteArray();
+    tool.start(QStringLiteral(TOOLBARPICTURE), arguments);
+    return tool.waitForFinished(30000) && tool.exitStatus() == QProcess::NormalExit &&
+           tool.exitCode() == 0;
+}
+
+QByteArray contents(const QString &path)
+{
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray draw(const QString &path)
+{
+    return runTool({path}) ? contents(path) : QByteArray();
 }
 
 } // namespace
@@ -45,6 +53,26 @@ private slots:
         const QByteArray second = draw(m_folder.filePath(QStringLiteral("second.png")));
         QVERIFY(!second.isEmpty());
         QVERIFY(first == second);
+    }
+
+    // The unpacked pixels that the task program carries come with the PNG, and agree with it to
+    // the last bit.
+    void rawPixelsMatchPng()
+    {
+        const QString png = m_folder.filePath(QStringLiteral("pair.png"));
+        const QString raw = m_folder.filePath(QStringLiteral("pair.argb"));
+        QVERIFY(runTool({png, raw}));
+        QCOMPARE(contents(png), draw(m_folder.filePath(QStringLiteral("alone.png"))));
+
+        const QByteArray pixels = contents(raw);
+        QCOMPARE(pixels.size(), qsizetype(kPictureWidth) * kPictureHeight * 4);
+        const QImage unpacked(reinterpret_cast<const uchar *>(pixels.constData()), kPictureWidth,
+                              kPictureHeight, QImage::Format_ARGB32_Premultiplied);
+        const QImage expected = m_picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QCOMPARE(unpacked, expected);
+        // Both transparent and opaque pixels are there, so the alpha has not been lost.
+        QVERIFY(qAlpha(unpacked.pixel(kAutoSum, kTop)) == 0);
+        QVERIFY(qAlpha(unpacked.pixel(0, 20)) == 255);
     }
 
     void size() { QCOMPARE(m_picture.size(), QSize(kPictureWidth, kPictureHeight)); }
