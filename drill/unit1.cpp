@@ -7,10 +7,14 @@
 #include "worksheetgrid.h"
 
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QResource>
+
+#include <cstring>
 
 namespace {
 
@@ -46,6 +50,20 @@ template <class Widget> Widget *placed(Widget *widget, const char *name)
     qFatal("no place for the control %s", name);
 }
 
+// The toolbar picture as the build drew it: plain premultiplied pixels, copied straight into an
+// image of the same format, which the pixmap then takes over as it is.
+QPixmap toolbarPicture()
+{
+    using namespace ToolbarButtons;
+    const QResource pixels(QStringLiteral(":/drill/toolbar.argb"));
+    QImage image(kPictureWidth, kPictureHeight, QImage::Format_ARGB32_Premultiplied);
+    if (pixels.compressionAlgorithm() != QResource::NoCompression ||
+        pixels.size() != image.sizeInBytes())
+        qFatal("the toolbar picture built into the program is damaged");
+    std::memcpy(image.bits(), pixels.data(), size_t(image.sizeInBytes()));
+    return QPixmap::fromImage(std::move(image));
+}
+
 QFont formFont(int pixelSize = 11, bool bold = false)
 {
     return pixelFont(QStringLiteral("MS Sans Serif"), pixelSize, bold);
@@ -77,7 +95,7 @@ void TForm1::createControls()
 {
     Image1 = placed(new QLabel(this), "Image1");
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Image1->setPixmap(QPixmap(QStringLiteral(":/drill/toolbar.png")));
+    Image1->setPixmap(toolbarPicture());
 
     ComboBox1 = placed(new QComboBox(this), "ComboBox1");
     ComboBox1->setEditable(true);

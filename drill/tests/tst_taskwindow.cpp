@@ -116,6 +116,18 @@ private slots:
         QVERIFY(!image->hasScaledContents());
     }
 
+    // The program carries the toolbar picture unpacked; it must come out pixel for pixel as the
+    // PNG that the same build drew.
+    void toolbarPicture()
+    {
+        const QImage drawn(QStringLiteral(TOOLBAR_PNG));
+        QVERIFY(!drawn.isNull());
+        const auto image = control<QLabel>(m_form.get(), QStringLiteral("Image1"));
+        const QImage shown = image->pixmap().toImage();
+        QCOMPARE(shown.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                 drawn.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    }
+
     void speedButtons_data()
     {
         QTest::addColumn<QString>("name");
