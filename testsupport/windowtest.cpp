@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QTest>
 #include <QTimer>
 
@@ -71,6 +72,16 @@ MessageBoxes answerMessageBoxes(const std::function<void()> &action,
     action();
     poll.stop();
     return result;
+}
+
+void addSeedRows(quint32 fixedSeed)
+{
+    QTest::addColumn<quint32>("seed");
+    bool given = false;
+    const quint32 replay = qEnvironmentVariable("TEST_SEED").toUInt(&given);
+    const quint32 fresh = given ? replay : QRandomGenerator::global()->generate();
+    QTest::newRow("fixed seed") << fixedSeed;
+    QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(fresh))) << fresh;
 }
 
 } // namespace WindowTest

@@ -47,4 +47,9 @@ struct MessageBoxes
 MessageBoxes answerMessageBoxes(const std::function<void()> &action,
                                 QMessageBox::StandardButton answer = QMessageBox::Ok);
 
+// The rows of a random run's data table, column "seed": the given fixed seed, and a fresh one
+// named in its row, so that a failure shows the seed to replay. TEST_SEED in the environment
+// replaces the fresh seed, to replay a run.
+void addSeedRows(quint32 fixedSeed);
+
 } // namespace WindowTest

@@ -86,10 +86,7 @@ class TestTaskModel : public QObject
 private slots:
     void randomRunsFollowTheModel_data()
     {
-        QTest::addColumn<quint32>("seed");
-        const quint32 fresh = QRandomGenerator::global()->generate();
-        QTest::newRow("fixed seed") << quint32(1812);
-        QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(fresh))) << fresh;
+        addSeedRows(1812);
     }
     void randomRunsFollowTheModel()
     {

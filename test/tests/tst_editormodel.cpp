@@ -204,10 +204,7 @@ class TestEditorModel : public QObject
 private slots:
     void randomRunsFollowTheModel_data()
     {
-        QTest::addColumn<quint32>("seed");
-        const quint32 fresh = QRandomGenerator::global()->generate();
-        QTest::newRow("fixed seed") << quint32(2024);
-        QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(fresh))) << fresh;
+        addSeedRows(2024);
     }
 
     void randomRunsFollowTheModel()
@@ -235,8 +232,8 @@ private slots:
         QString action;
         const auto replay = qScopeGuard([&] {
             if (QTest::currentTestFailed())
-                qWarning("replay with seed %u: failed at step %d, %s", seed, step,
-                         qPrintable(action));
+                qWarning("failed at step %d, %s; TEST_SEED=%u replays the run", step,
+                         qPrintable(action), seed);
         });
 
         for (step = 0; step < 2500; ++step) {

@@ -49,10 +49,7 @@ class TestTestingModel : public QObject
 private slots:
     void randomRunsFollowTheModel_data()
     {
-        QTest::addColumn<quint32>("seed");
-        const quint32 fresh = QRandomGenerator::global()->generate();
-        QTest::newRow("fixed seed") << quint32(4242);
-        QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(fresh))) << fresh;
+        addSeedRows(4242);
     }
     void randomRunsFollowTheModel()
     {
