@@ -616,6 +616,49 @@ private slots:
         QCOMPARE(e.indicator(count), QStringLiteral("▶"));
     }
 
+    // Removing the last row fetched so far: the record after it by number, not fetched yet, takes
+    // its place as the current row, and scrolling on shows every other record once.
+    void removingTheLastFetchedRow()
+    {
+        const int count = 450;
+        Editor e(BankFixture::range(1, count));
+        QAbstractItemModel *model = e.model();
+        const int last = model->rowCount() - 1;
+        QVERIFY(last > 0 && last < count - 1 && model->canFetchMore({}));
+        const int removed = last + 1; // records 1.. are fetched in order
+
+        const QModelIndex index = model->index(last, int(Field::Vopros));
+        e.grid()->scrollTo(index);
+        QTest::mouseClick(e.grid()->viewport(), Qt::LeftButton, {},
+                          e.grid()->visualRect(index).center());
+        QCOMPARE(e.form->table().current().nomer, removed);
+        const MessageBoxes boxes = e.answered(
+            [&e] { QTest::keyClick(e.grid(), Qt::Key_Delete, Qt::ControlModifier); });
+        QCOMPARE(boxes.count(), 1);
+
+        QCOMPARE(e.gridRow(), last);
+        QCOMPARE(e.cell(last, Field::Nomer), QString::number(removed + 1));
+        QCOMPARE(e.form->table().current().nomer, removed + 1);
+        QCOMPARE(e.indicator(last), QStringLiteral("▶"));
+
+        QScrollBar *bar = e.grid()->verticalScrollBar();
+        for (int i = 0; i < 100 && model->canFetchMore({}); ++i) {
+            bar->setValue(bar->maximum());
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(!model->canFetchMore({}));
+        QList<int> expected;
+        for (int n = 1; n <= count; ++n) {
+            if (n != removed)
+                expected << n;
+        }
+        QList<int> shown;
+        for (int r = 0; r < model->rowCount(); ++r)
+            shown << e.cell(r, Field::Nomer).toInt();
+        QCOMPARE(shown, expected);
+        QCOMPARE(numbersOf(e.stored()), expected);
+    }
+
     // Another window of the program taking the focus closes the bank; a message box does not.
     void deactivation()
     {
