@@ -14,8 +14,6 @@
 #include <QPushButton>
 #include <QResource>
 
-#include <cstring>
-
 namespace {
 
 constexpr int kHeaderWidth = 65;
@@ -50,18 +48,17 @@ template <class Widget> Widget *placed(Widget *widget, const char *name)
     qFatal("no place for the control %s", name);
 }
 
-// The toolbar picture as the build drew it: plain premultiplied pixels, copied straight into an
-// image of the same format, which the pixmap then takes over as it is.
+// The toolbar picture as the build drew it: plain premultiplied pixels, which the pixmap takes
+// as they are.
 QPixmap toolbarPicture()
 {
     using namespace ToolbarButtons;
     const QResource pixels(QStringLiteral(":/drill/toolbar.argb"));
-    QImage image(kPictureWidth, kPictureHeight, QImage::Format_ARGB32_Premultiplied);
     if (pixels.compressionAlgorithm() != QResource::NoCompression ||
-        pixels.size() != image.sizeInBytes())
+        pixels.size() != qint64(kPictureWidth) * kPictureHeight * 4)
         qFatal("the toolbar picture built into the program is damaged");
-    std::memcpy(image.bits(), pixels.data(), size_t(image.sizeInBytes()));
-    return QPixmap::fromImage(std::move(image));
+    return QPixmap::fromImage(QImage(pixels.data(), kPictureWidth, kPictureHeight,
+                                     QImage::Format_ARGB32_Premultiplied));
 }
 
 QFont formFont(int pixelSize = 11, bool bold = false)

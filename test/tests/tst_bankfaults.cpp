@@ -8,8 +8,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -17,7 +15,6 @@
 #include <map>
 
 #include <signal.h>
-#include <unistd.h>
 
 namespace {
 

@@ -583,6 +583,18 @@ private slots:
         QCOMPARE(e.stored().first().value(Field::Vopros), QStringLiteral("Вопрос 1"));
     }
 
+    // The editor makes its controls when first shown; closed before that, it still ends the
+    // program and leaves the bank closed.
+    void closingBeforeFirstShow()
+    {
+        MainWindow mainWindow;
+        TForm1 form(&mainWindow);
+        QVERIFY(!control(&form, "DBGrid1"));
+        QVERIFY(form.close());
+        QVERIFY(mainWindow.closed);
+        QVERIFY(!form.table().isOpen());
+    }
+
     // A large bank is fetched page by page as the grid scrolls; a question added before the end
     // was reached shows once, after all the others.
     void rowsAreFetchedAsNeeded()

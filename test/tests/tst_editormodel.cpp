@@ -131,11 +131,10 @@ struct Model
     {
         if (current < 0)
             return;
-        if (isNewRow(current)) {
-            cancel();
+        const bool wasNew = isNewRow(current);
+        cancel(); // a new row goes with it; a changed one is removed as it was stored
+        if (wasNew)
             return;
-        }
-        cancel();
         stored.removeAt(current);
         current = std::min(current, int(stored.size()) - 1);
     }
@@ -213,19 +212,16 @@ private slots:
         QRandomGenerator random(seed);
         Editor e(BankFixture::range(1, 4));
 
+        // The model starts from what the file holds.
         Model model;
-        for (int n = 1; n <= 4; ++n) {
+        for (const QuestionRecord &record : e.stored()) {
             Row row;
-            row.nomer = n;
-            for (Field field : {Field::OtvetA, Field::OtvetB, Field::OtvetC, Field::OtvetD})
-                row.values[size_t(field)] = QStringLiteral("Ответ %1 на вопрос %2")
-                                                .arg(QChar(u'A' + int(field) - int(Field::OtvetA)))
-                                                .arg(n);
-            row.values[size_t(Field::Vopros)] = QStringLiteral("Вопрос %1").arg(n);
-            row.values[size_t(Field::Otvet)] = BankFixture::answerOf(n);
+            row.nomer = record.nomer;
+            for (Field field : kEditable)
+                row.values[size_t(field)] = record.value(field);
             model.stored << row;
         }
-        model.highest = 4;
+        model.highest = model.stored.last().nomer;
         model.current = 0;
 
         int step = 0;
