@@ -1,18 +1,24 @@
 #pragma once
 
-#include "questionbank.h"
+#include "bankwriter.h"
 
-#include <QDir>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QString>
 #include <QTemporaryDir>
-#include <QVariant>
 
 #include <cstdio>
 
 // The banks the benchmarks measure on, a small and a large one in a scratch folder. They are
 // written in one transaction: a million questions take seconds instead of hours.
+// The bank's goal: an operation on the large bank takes at most three times what it takes on the
+// small one.
+inline constexpr double kBankRatioGoal = 3.0;
+
+// The table's mark of a ratio against the goal.
+inline const char *verdict(double ratio)
+{
+    return ratio <= kBankRatioGoal ? "met" : "**missed**";
+}
+
 class BenchBanks
 {
 public:
@@ -28,31 +34,19 @@ public:
 private:
     static bool write(const QString &folder, int records)
     {
-        QDir().mkpath(folder);
-        const QString path = QDir(folder).filePath(QuestionBank::kFileName);
-        QuestionBank::createFile(path);
-        bool ok = true;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "bench");
-            db.setDatabaseName(path);
-            ok = db.open() && db.transaction();
-            QSqlQuery query(db);
-            query.prepare(QStringLiteral("INSERT INTO Test (Vopros, OtvetA, OtvetB, OtvetC, "
-                                         "OtvetD, Otvet) VALUES (?, ?, ?, ?, ?, ?)"));
-            for (int n = 1; ok && n <= records; ++n) {
-                query.addBindValue(
-                    QStringLiteral("Вопрос номер %1 о формулах и ссылках на ячейки").arg(n));
-                for (const char *option : {"первый", "второй", "третий", "четвёртый"})
-                    query.addBindValue(QStringLiteral("Ответ %1 на вопрос %2").arg(option).arg(n));
-                query.addBindValue(QStringLiteral("ABCD").mid(n % 4, 1));
-                ok = query.exec();
-            }
-            query.finish();
-            ok = ok && db.commit();
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("bench"));
-        return ok;
+        return BankWriter::write(folder, records, [](int i) {
+            const int n = i + 1;
+            QuestionRecord record;
+            record.setValue(
+                Field::Vopros,
+                QStringLiteral("Вопрос номер %1 о формулах и ссылках на ячейки").arg(n));
+            int k = 0;
+            for (const char *option : {"первый", "второй", "третий", "четвёртый"})
+                record.setValue(Field(int(Field::OtvetA) + k++),
+                                QStringLiteral("Ответ %1 на вопрос %2").arg(option).arg(n));
+            record.setValue(Field::Otvet, QStringLiteral("ABCD").mid(n % 4, 1));
+            return record;
+        });
     }
 
     QTemporaryDir m_scratch;

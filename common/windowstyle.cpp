@@ -13,6 +13,11 @@ QFont pixelFont(const QString &family, int pixelSize, bool bold)
     return font;
 }
 
+QFont formFont(int pixelSize, bool bold)
+{
+    return pixelFont(QStringLiteral("MS Sans Serif"), pixelSize, bold);
+}
+
 void setBackgroundColor(QWidget *widget, const QColor &color)
 {
     QPalette palette = widget->palette();
@@ -29,4 +34,23 @@ void centerOnScreen(QWidget *window)
     QRect frame = window->frameGeometry();
     frame.moveCenter(screen->availableGeometry().center());
     window->move(frame.topLeft());
+}
+
+void setUpWindow(QWidget *window, const WindowLook &look)
+{
+    window->setObjectName(look.objectName);
+    if (!look.captionButtons)
+        window->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    if (!look.title.isEmpty())
+        window->setWindowTitle(look.title);
+    if (look.fontPixels > 0)
+        window->setFont(formFont(look.fontPixels));
+    if (look.background.isValid())
+        setBackgroundColor(window, look.background);
+    if (look.size.isEmpty())
+        return;
+    if (look.fixedSize)
+        window->setFixedSize(look.size);
+    else
+        window->resize(look.size);
 }

@@ -1,5 +1,4 @@
-#include "unit1.h"
-#include "unit2.h"
+#include "shellwindows.h"
 
 #include "windowstyle.h"
 
@@ -11,11 +10,10 @@ int main(int argc, char *argv[])
     // The program ends when the title window closes, also while it is hidden.
     app.setQuitOnLastWindowClosed(false);
 
-    TForm1 form1;
-    TForm2 form2(&form1);
-    QObject::connect(&form2, &TForm2::closed, &app, &QCoreApplication::quit);
+    ShellWindows windows;
+    QObject::connect(&windows.title, &TitleWindow::closed, &app, &QCoreApplication::quit);
 
-    centerOnScreen(&form2);
-    form2.show();
+    centerOnScreen(&windows.title);
+    windows.title.show();
     return app.exec();
 }

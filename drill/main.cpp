@@ -1,4 +1,4 @@
-#include "unit1.h"
+#include "taskwindow.h"
 
 #include "windowstyle.h"
 
@@ -7,8 +7,8 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    TForm1 form1;
-    centerOnScreen(&form1);
-    form1.show();
+    TaskWindow window;
+    centerOnScreen(&window);
+    window.show();
     return app.exec();
 }

@@ -11,6 +11,21 @@ constexpr int kRangeSize = kLastRow - kFirstRow + 1;
 
 } // namespace
 
+QString Task::windowTitle()
+{
+    return QStringLiteral("Задание(Формат шрифта)");
+}
+
+QString Task::heading()
+{
+    return QStringLiteral("Задание");
+}
+
+QString Task::nextCaption()
+{
+    return QStringLiteral("Далее");
+}
+
 QString Task::instructionFor(Stage stage)
 {
     // The "А" of "А1" and the "В" of "В1" are Cyrillic letters, as the students have always

@@ -20,6 +20,11 @@ public:
         End             // the task is over: the window closes
     };
 
+    // Every word the student reads, the window's captions among them: the instructions name
+    // the "Далее" button, so its caption and theirs are spelled in one place.
+    static QString windowTitle();
+    static QString heading();
+    static QString nextCaption();
     static QString instructionFor(Stage stage);
     static QString currencySuffix();
     static QString incompleteMessage();

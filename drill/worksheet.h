@@ -20,8 +20,6 @@ public:
     bool isFilled(int column, int row) const { return !text(column, row).isEmpty(); }
     int filledCount(int column, int firstRow, int lastRow) const;
 
-    bool operator==(const Worksheet &other) const = default;
-
 private:
     static qsizetype indexOf(int column, int row);
 

@@ -23,8 +23,8 @@ void typeText(QWidget *widget, const QString &text)
 {
     for (const QChar ch : text) {
         const int key = ch.isLetterOrNumber() && ch.unicode() < 128 ? ch.toUpper().unicode()
-                        : ch == QLatin1Char(' ')                     ? int(Qt::Key_Space)
-                                                                     : 0;
+                        : ch == QLatin1Char(' ')                    ? int(Qt::Key_Space)
+                                                                    : 0;
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(ch));
         QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(ch));
         QApplication::sendEvent(widget, &press);

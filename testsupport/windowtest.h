@@ -14,8 +14,7 @@ namespace WindowTest {
 bool showWindow(QWidget *window);
 
 // The control of the given object name inside a window, or nullptr.
-template <class T = QWidget>
-T *control(const QObject *window, const QString &name)
+template <class T = QWidget> T *control(const QObject *window, const QString &name)
 {
     return window->findChild<T *>(name);
 }

@@ -5,6 +5,7 @@
 // The source holds one block of lines per question, blocks separated by blank lines:
 //   Q: the question      A: B: C: D: the four options      =: the letter of the right one
 // Lines starting with # are comments. FOLDER/Test.db is replaced when it exists.
+#include "bankfile.h"
 #include "questionbank.h"
 
 #include <QCoreApplication>
@@ -73,7 +74,7 @@ int main(int argc, char *argv[])
         }
         const QString key = line.left(2);
         const QString value = line.mid(2).trimmed();
-        QString *slot = key == "Q:" ? &current.question
+        QString *slot = key == "Q:"   ? &current.question
                         : key == "A:" ? &current.a
                         : key == "B:" ? &current.b
                         : key == "C:" ? &current.c
@@ -98,10 +99,10 @@ int main(int argc, char *argv[])
     }
 
     const QString folder = QString::fromLocal8Bit(argv[2]);
-    const QString output = QDir(folder).filePath(QLatin1String(QuestionBank::kFileName));
+    const QString output = QDir(folder).filePath(QLatin1String(BankFile::kFileName));
     QFile::remove(output);
     try {
-        QuestionBank::createFile(output);
+        BankFile::create(output);
         QuestionBank bank;
         bank.setLocation(folder);
         bank.open();

@@ -1,7 +1,7 @@
 // The shell's first page: the real main window in the current directory, its page item chosen
 // from the menu. Usage: shellpage <item name>; prints the milliseconds from the choice to the
 // page loaded. Like the shell, it does not link the web engine: the pane's plugin brings it.
-#include "unit1.h"
+#include "coursewindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -32,7 +32,7 @@ int main(int argc, char *argv[])
         return 2;
     // Run in the course root, where the browser pane's plugin lies beside the shell.
     QCoreApplication::addLibraryPath(QDir::currentPath());
-    TForm1 form1;
+    CourseWindow form1;
     form1.show();
     LoadWatch watch;
     QTimer::singleShot(500, &form1, [&] {

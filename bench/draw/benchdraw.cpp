@@ -73,13 +73,14 @@ int main(int argc, char *argv[])
     try {
         const Result a = measure(banks.small());
         const Result b = measure(banks.large());
-        std::printf("| operation | %d questions (median, µs) | %d questions (median, µs) | ratio |\n",
+        std::printf("| operation | %d questions (median, µs) | %d questions (median, µs) | ratio | "
+                    "goal ≤ 3 |\n",
                     small, large);
-        std::printf("|---|---|---|---|\n");
-        std::printf("| draw of 20 questions | %.1f | %.1f | %.2f |\n", a.draw, b.draw,
-                    b.draw / a.draw);
-        std::printf("| move to a question | %.1f | %.1f | %.2f |\n", a.move, b.move,
-                    b.move / a.move);
+        std::printf("|---|---|---|---|---|\n");
+        std::printf("| draw of 20 questions | %.1f | %.1f | %.2f | %s |\n", a.draw, b.draw,
+                    b.draw / a.draw, verdict(b.draw / a.draw));
+        std::printf("| move to a question | %.1f | %.1f | %.2f | %s |\n", a.move, b.move,
+                    b.move / a.move, verdict(b.move / a.move));
     } catch (const BankError &e) {
         std::fprintf(stderr, "benchdraw: %s\n", qPrintable(e.text()));
         return 1;

@@ -10,7 +10,7 @@
 // The grid fetches rows as they come into view, so neither should grow with the bank.
 #include "benchbank.h"
 #include "questionbank.h"
-#include "unit1.h"
+#include "questioneditor.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -49,30 +49,29 @@ struct Result
 
 Result measure(const QString &folder, int runs)
 {
-    QWidget mainWindow;
     std::vector<double> opens;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer timer;
         timer.start();
-        TForm1 form(&mainWindow);
-        form.table().setLocation(folder);
+        QuestionEditor form(folder);
         form.show();
-        (void)form.grab(); // paints the window, the grid's rows among it
+        QCoreApplication::processEvents(); // the bank opens once the window is on screen
+        (void)form.grab();                 // paints the window, the grid's rows among it
         opens.push_back(milliseconds(timer));
         const auto grid = form.findChild<QTableView *>(QStringLiteral("DBGrid1"));
-        if (!form.table().isOpen() || grid->model()->rowCount() == 0)
+        if (!form.bank().isOpen() || grid->model()->rowCount() == 0)
             throw BankError(QStringLiteral("the editor shows no rows"));
     }
 
-    TForm1 form(&mainWindow);
-    form.table().setLocation(folder);
+    QuestionEditor form(folder);
     form.show();
+    QCoreApplication::processEvents();
     const auto memo = [&form](int n) {
         return form.findChild<QPlainTextEdit *>(QStringLiteral("Memo%1").arg(n));
     };
     const auto button1 = form.findChild<QPushButton *>(QStringLiteral("Button1"));
     const auto radio = form.findChild<QRadioButton *>(QStringLiteral("Radiobutton3"));
-    const int before = form.table().recordCount();
+    const int before = form.bank().recordCount();
     std::vector<double> writes;
     for (int i = 0; i < runs; ++i) {
         for (int n = 1; n <= 5; ++n)
@@ -84,7 +83,7 @@ Result measure(const QString &folder, int runs)
         (void)form.grab();
         writes.push_back(milliseconds(timer));
     }
-    if (form.table().recordCount() != before + runs)
+    if (form.bank().recordCount() != before + runs)
         throw BankError(QStringLiteral("not every question was stored"));
     return {median(opens), median(writes)};
 }
@@ -107,14 +106,14 @@ int main(int argc, char *argv[])
     try {
         const Result a = measure(banks.small(), runs);
         const Result b = measure(banks.large(), runs);
-        std::printf(
-            "| operation | %d questions (median, ms) | %d questions (median, ms) | ratio |\n",
-            small, large);
-        std::printf("|---|---|---|---|\n");
-        std::printf("| editor opened, first rows shown | %.2f | %.2f | %.2f |\n", a.open, b.open,
-                    b.open / a.open);
-        std::printf("| \"Записать\" of a question | %.2f | %.2f | %.2f |\n", a.write, b.write,
-                    b.write / a.write);
+        std::printf("| operation | %d questions (median, ms) | %d questions (median, ms) | ratio | "
+                    "goal ≤ 3 |\n",
+                    small, large);
+        std::printf("|---|---|---|---|---|\n");
+        std::printf("| editor opened, first rows shown | %.2f | %.2f | %.2f | %s |\n", a.open,
+                    b.open, b.open / a.open, verdict(b.open / a.open));
+        std::printf("| \"Записать\" of a question | %.2f | %.2f | %.2f | %s |\n", a.write, b.write,
+                    b.write / a.write, verdict(b.write / a.write));
     } catch (const BankError &e) {
         std::fprintf(stderr, "editorbench: %s\n", qPrintable(e.text()));
         return 1;

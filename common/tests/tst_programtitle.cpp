@@ -10,12 +10,18 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("title");
-        QTest::newRow("plain") << "/course/test/test" << "Test";
-        QTest::newRow("windows suffix") << "C:/course/test/test.exe" << "Test";
-        QTest::newRow("upper case") << "/course/zad/1/DRILL.EXE" << "Drill";
-        QTest::newRow("two dots") << "/x/coursebook.v2.exe" << "Coursebook";
-        QTest::newRow("mixed case") << "/x/CourseBook" << "Coursebook";
-        QTest::newRow("cyrillic") << "/x/ТЕСТ" << "Тест";
+        QTest::newRow("plain") << "/course/test/test"
+                               << "Test";
+        QTest::newRow("windows suffix") << "C:/course/test/test.exe"
+                                        << "Test";
+        QTest::newRow("upper case") << "/course/zad/1/DRILL.EXE"
+                                    << "Drill";
+        QTest::newRow("two dots") << "/x/coursebook.v2.exe"
+                                  << "Coursebook";
+        QTest::newRow("mixed case") << "/x/CourseBook"
+                                    << "Coursebook";
+        QTest::newRow("cyrillic") << "/x/ТЕСТ"
+                                  << "Тест";
     }
     void title()
     {

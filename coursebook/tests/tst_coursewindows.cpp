@@ -1,5 +1,4 @@
-#include "unit1.h"
-#include "unit2.h"
+#include "shellwindows.h"
 #include "windowtest.h"
 
 #include <QAbstractScrollArea>
@@ -52,26 +51,26 @@ struct Shell
     {
         const QString previous = QDir::currentPath();
         QDir::setCurrent(folder);
-        form1 = std::make_unique<TForm1>();
-        form2 = std::make_unique<TForm2>(form1.get());
+        windows = std::make_unique<ShellWindows>();
         QDir::setCurrent(previous);
     }
+
+    CourseWindow *course() const { return &windows->course; }
+    TitleWindow *title() const { return &windows->title; }
 
     // Shows the title window and clicks its picture.
     bool openCourse()
     {
-        if (!WindowTest::showWindow(form2.get()))
+        if (!WindowTest::showWindow(title()))
             return false;
-        QTest::mouseClick(control<QLabel>(form2.get(), "Image1"), Qt::LeftButton, {},
-                          QPoint(10, 10));
-        return QTest::qWaitForWindowExposed(form1.get());
+        QTest::mouseClick(control<QLabel>(title(), "Image1"), Qt::LeftButton, {}, QPoint(10, 10));
+        return QTest::qWaitForWindowExposed(course());
     }
 
-    QAction *item(const char *name) const { return control<QAction>(form1.get(), name); }
-    QWebEngineView *pane() const { return control<QWebEngineView>(form1.get(), "WebBrowser1"); }
+    QAction *item(const char *name) const { return control<QAction>(course(), name); }
+    QWebEngineView *pane() const { return control<QWebEngineView>(course(), "WebBrowser1"); }
 
-    std::unique_ptr<TForm1> form1;
-    std::unique_ptr<TForm2> form2;
+    std::unique_ptr<ShellWindows> windows;
 };
 
 } // namespace
@@ -90,16 +89,16 @@ private slots:
     void titleWindow()
     {
         Shell shell(QDir::tempPath());
-        QVERIFY(WindowTest::showWindow(shell.form2.get()));
-        QWidget *form2 = shell.form2.get();
-        QCOMPARE(form2->windowTitle(), QString());
-        const Qt::WindowFlags flags = form2->windowFlags();
+        QVERIFY(WindowTest::showWindow(shell.title()));
+        QWidget *title = shell.title();
+        QCOMPARE(title->windowTitle(), QString());
+        const Qt::WindowFlags flags = title->windowFlags();
         QVERIFY(flags & Qt::CustomizeWindowHint);
         QVERIFY(!(flags & (Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                            Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
-        QVERIFY(form2->findChildren<QAbstractScrollArea *>().isEmpty());
+        QVERIFY(title->findChildren<QAbstractScrollArea *>().isEmpty());
 
-        auto *image = control<QLabel>(form2, "Image1");
+        auto *image = control<QLabel>(title, "Image1");
         QVERIFY(image);
         QCOMPARE(image->geometry(), QRect(0, 0, 569, 425));
         QCOMPARE(image->pixmap().size(), QSize(567, 425));
@@ -108,11 +107,11 @@ private slots:
 
         // A window smaller or larger than the picture neither moves nor scales it.
         for (const QSize size : {QSize(300, 200), QSize(900, 700)}) {
-            form2->resize(size);
-            QTRY_COMPARE(form2->size(), size);
+            title->resize(size);
+            QTRY_COMPARE(title->size(), size);
             QCOMPARE(image->geometry(), QRect(0, 0, 569, 425));
         }
-        QVERIFY(!shell.form1->isVisible());
+        QVERIFY(!shell.course()->isVisible());
     }
 
     void titleClick_data()
@@ -132,17 +131,17 @@ private slots:
         QFETCH(QPoint, at);
         QFETCH(bool, opens);
         Shell shell(QDir::tempPath());
-        QWidget *form2 = shell.form2.get();
-        QVERIFY(WindowTest::showWindow(form2));
-        QVERIFY(form2->rect().contains(at));
-        QWidget *target = form2->childAt(at) ? form2->childAt(at) : form2;
-        QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(form2, at));
-        QCOMPARE(shell.form1->isVisible(), opens);
-        QCOMPARE(form2->isVisible(), !opens);
+        QWidget *title = shell.title();
+        QVERIFY(WindowTest::showWindow(title));
+        QVERIFY(title->rect().contains(at));
+        QWidget *target = title->childAt(at) ? title->childAt(at) : title;
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(title, at));
+        QCOMPARE(shell.course()->isVisible(), opens);
+        QCOMPARE(title->isVisible(), !opens);
         if (opens) {
-            QVERIFY(QTest::qWaitForWindowExposed(shell.form1.get()));
+            QVERIFY(QTest::qWaitForWindowExposed(shell.course()));
             // The title window cannot come back: nothing in the main window shows it.
-            QVERIFY(!form2->isVisible());
+            QVERIFY(!title->isVisible());
         }
     }
 
@@ -150,30 +149,30 @@ private slots:
     {
         Shell shell(QDir::tempPath());
         QVERIFY(shell.openCourse());
-        TForm1 *form1 = shell.form1.get();
-        QCOMPARE(form1->windowTitle(), QStringLiteral("Электронный табличный процессор MS Excel"));
-        QVERIFY(!(form1->windowFlags() &
+        CourseWindow *course = shell.course();
+        QCOMPARE(course->windowTitle(), QStringLiteral("Электронный табличный процессор MS Excel"));
+        QVERIFY(!(course->windowFlags() &
                   (Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
-        QCOMPARE(form1->centralWidget()->size(), QSize(1015, 682));
-        QVERIFY(form1->findChildren<QAbstractScrollArea *>().isEmpty());
+        QCOMPARE(course->centralWidget()->size(), QSize(1015, 682));
+        QVERIFY(course->findChildren<QAbstractScrollArea *>().isEmpty());
 
-        auto *image = control<QLabel>(form1, "Image1");
+        auto *image = control<QLabel>(course, "Image1");
         QVERIFY(image);
         QVERIFY(image->isVisible());
         QCOMPARE(image->pixmap().size(), QSize(1024, 683));
         QVERIFY(!image->hasScaledContents());
-        QCOMPARE(image->geometry(), form1->centralWidget()->rect());
+        QCOMPARE(image->geometry(), course->centralWidget()->rect());
         // The pane is made at the first page item, not before.
         QVERIFY(!shell.pane());
-        QCOMPARE(form1->baseFolder(), QDir::tempPath());
+        QCOMPARE(course->baseFolder(), QDir::tempPath());
     }
 
     void menu()
     {
         Shell shell(QDir::tempPath());
         QVERIFY(shell.openCourse());
-        QMenuBar *bar = control<QMenuBar>(shell.form1.get(), "MainMenu1");
+        QMenuBar *bar = control<QMenuBar>(shell.course(), "MainMenu1");
         QVERIFY(bar);
         QStringList names, captions;
         for (QAction *action : bar->actions()) {
@@ -209,10 +208,10 @@ private slots:
         QCOMPARE(submenus, 23);
 
         // Spot checks of order inside the submenus.
-        QMenu *theory = control<QMenu>(shell.form1.get(), "N1");
+        QMenu *theory = control<QMenu>(shell.course(), "N1");
         QCOMPARE(theory->actions().first()->objectName(), QStringLiteral("N7"));
         QCOMPARE(theory->actions().last()->objectName(), QStringLiteral("Excel1"));
-        QMenu *tasks = control<QMenu>(shell.form1.get(), "N6");
+        QMenu *tasks = control<QMenu>(shell.course(), "N6");
         QStringList taskCaptions;
         for (QAction *action : tasks->actions())
             taskCaptions << action->text();
@@ -253,16 +252,16 @@ private slots:
         QCOMPARE(pane->title(), item);
         QCOMPARE(pane->url().toLocalFile(), root.path() + pagePath);
 
-        QWidget *client = shell.form1->centralWidget();
+        QWidget *client = shell.course()->centralWidget();
         QVERIFY(pane->isVisible());
         QCOMPARE(pane->geometry(), client->rect());
-        QVERIFY(!control<QLabel>(shell.form1.get(), "Image1")->isVisible());
+        QVERIFY(!control<QLabel>(shell.course(), "Image1")->isVisible());
 
         // The pane follows the window's size from now on.
-        shell.form1->resize(700, 450);
+        shell.course()->resize(700, 450);
         QTRY_COMPARE(client->width(), 700);
         QTRY_COMPARE(pane->size(), client->size());
-        shell.form1->resize(1200, 800);
+        shell.course()->resize(1200, 800);
         QTRY_COMPARE(client->width(), 1200);
         QTRY_COMPARE(pane->size(), client->size());
     }
@@ -309,7 +308,7 @@ private slots:
             QCOMPARE(pane->title(), QStringLiteral("introduction"));
         });
         QCOMPARE(boxes.count(), 0);
-        QVERIFY(shell.form1->isVisible());
+        QVERIFY(shell.course()->isVisible());
     }
 
     void baseFolderIsTakenOnce()
@@ -345,26 +344,26 @@ private slots:
         Shell shell(QDir::tempPath());
         QVERIFY(shell.openCourse());
         QStringList order;
-        connect(shell.form1.get(), &TForm1::closed, this, [&] { order << "main"; });
-        connect(shell.form2.get(), &TForm2::closed, this,
-                [&] { order << (shell.form1->isVisible() ? "title before main" : "title"); });
+        connect(shell.course(), &CourseWindow::closed, this, [&] { order << "main"; });
+        connect(shell.title(), &TitleWindow::closed, this,
+                [&] { order << (shell.course()->isVisible() ? "title before main" : "title"); });
         if (byExitItem)
             shell.item("N90")->trigger();
         else
-            QVERIFY(shell.form1->close());
+            QVERIFY(shell.course()->close());
         QTRY_COMPARE(order, (QStringList{"main", "title"}));
-        QVERIFY(!shell.form1->isVisible());
-        QVERIFY(!shell.form2->isVisible());
+        QVERIFY(!shell.course()->isVisible());
+        QVERIFY(!shell.title()->isVisible());
     }
 
     void closingTheTitleWindowEnds()
     {
         Shell shell(QDir::tempPath());
-        QVERIFY(WindowTest::showWindow(shell.form2.get()));
-        QSignalSpy closed(shell.form2.get(), &TForm2::closed);
-        QVERIFY(shell.form2->close());
+        QVERIFY(WindowTest::showWindow(shell.title()));
+        QSignalSpy closed(shell.title(), &TitleWindow::closed);
+        QVERIFY(shell.title()->close());
         QCOMPARE(closed.size(), 1);
-        QVERIFY(!shell.form1->isVisible());
+        QVERIFY(!shell.course()->isVisible());
     }
 };
 

@@ -1,4 +1,4 @@
-#include "unit1.h"
+#include "coursewindow.h"
 #include "windowtest.h"
 
 #include <QAction>
@@ -53,9 +53,9 @@ private slots:
         QVERIFY(QDir::setCurrent(kCourseRoot));
         const QSet<int> before = processesOf(program);
 
-        TForm1 form1;
-        QVERIFY(WindowTest::showWindow(&form1));
-        WindowTest::control<QAction>(&form1, "N5")->trigger();
+        CourseWindow courseWindow;
+        QVERIFY(WindowTest::showWindow(&courseWindow));
+        WindowTest::control<QAction>(&courseWindow, "N5")->trigger();
 
         // The new test program running in the course root; another run of the same file
         // elsewhere would not count.

@@ -1,5 +1,4 @@
-#include "unit1.h"
-#include "unit2.h"
+#include "shellwindows.h"
 #include "windowtest.h"
 
 #include <QAction>
@@ -123,9 +122,9 @@ private slots:
         StandInCourse course;
         QVERIFY(course.isValid());
         QVERIFY(QDir::setCurrent(course.path()));
-        TForm1 form1;
-        QVERIFY(WindowTest::showWindow(&form1));
-        auto *action = WindowTest::control<QAction>(&form1, item);
+        CourseWindow courseWindow;
+        QVERIFY(WindowTest::showWindow(&courseWindow));
+        auto *action = WindowTest::control<QAction>(&courseWindow, item);
         QVERIFY(action);
 
         const auto boxes = WindowTest::answerMessageBoxes([&] {
@@ -142,7 +141,7 @@ private slots:
             QCOMPARE(run.arguments, 0);
             QCOMPARE(run.directory, course.path());
         }
-        QVERIFY(form1.isVisible());
+        QVERIFY(courseWindow.isVisible());
     }
 
     void missingProgram_data()
@@ -157,20 +156,20 @@ private slots:
         QFETCH(QString, item);
         StandInCourse course;
         QVERIFY(QDir::setCurrent(course.path()));
-        TForm1 form1;
-        QVERIFY(WindowTest::showWindow(&form1));
+        CourseWindow courseWindow;
+        QVERIFY(WindowTest::showWindow(&courseWindow));
         const QWidgetList windowsBefore = QApplication::topLevelWidgets();
         const auto boxes = WindowTest::answerMessageBoxes([&] {
-            WindowTest::control<QAction>(&form1, item)->trigger();
+            WindowTest::control<QAction>(&courseWindow, item)->trigger();
             QTest::qWait(300);
         });
         QCOMPARE(boxes.count(), 0);
         QCOMPARE(QApplication::topLevelWidgets(), windowsBefore);
-        QVERIFY(form1.isVisible());
+        QVERIFY(courseWindow.isVisible());
         QVERIFY(course.lines().isEmpty());
 
         // The item stays usable, and so do the others.
-        WindowTest::control<QAction>(&form1, "N147")->trigger();
+        WindowTest::control<QAction>(&courseWindow, "N147")->trigger();
         QTRY_COMPARE(course.runs().size(), 1);
     }
 
@@ -180,25 +179,25 @@ private slots:
         StandInCourse course;
         course.setLinger(true);
         QVERIFY(QDir::setCurrent(course.path()));
-        TForm1 form1;
-        TForm2 form2(&form1);
-        QVERIFY(WindowTest::showWindow(&form2));
-        QTest::mouseClick(WindowTest::control<QWidget>(&form2, "Image1"), Qt::LeftButton);
-        QVERIFY(QTest::qWaitForWindowExposed(&form1));
+        ShellWindows windows;
+        QVERIFY(WindowTest::showWindow(&windows.title));
+        QTest::mouseClick(WindowTest::control<QWidget>(&windows.title, "Image1"), Qt::LeftButton);
+        QVERIFY(QTest::qWaitForWindowExposed(&windows.course));
 
-        WindowTest::control<QAction>(&form1, "N5")->trigger();
+        WindowTest::control<QAction>(&windows.course, "N5")->trigger();
         QTRY_COMPARE(course.runs().size(), 1);
         const QString pid = course.runs().first().pid;
 
         // As main() wires it: the title window's closing, and nothing else, quits.
         qApp->setQuitOnLastWindowClosed(false);
-        connect(&form2, &TForm2::closed, qApp, &QCoreApplication::quit);
-        QTimer::singleShot(0, &form1,
-                           [&] { WindowTest::control<QAction>(&form1, "N90")->trigger(); });
+        connect(&windows.title, &TitleWindow::closed, qApp, &QCoreApplication::quit);
+        QTimer::singleShot(0, &windows.course, [&] {
+            WindowTest::control<QAction>(&windows.course, "N90")->trigger();
+        });
         QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(1); });
         QCOMPARE(QCoreApplication::exec(), 0);
-        QVERIFY(!form1.isVisible());
-        QVERIFY(!form2.isVisible());
+        QVERIFY(!windows.course.isVisible());
+        QVERIFY(!windows.title.isVisible());
 
         QCOMPARE(::kill(pid.toInt(), 0), 0);
         QTRY_VERIFY_WITH_TIMEOUT(course.lines().contains(pid + QStringLiteral("|done")), 10000);

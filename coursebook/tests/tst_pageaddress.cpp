@@ -1,5 +1,5 @@
+#include "coursewindow.h"
 #include "pagemap.h"
-#include "unit1.h"
 #include "windowtest.h"
 
 #include <QAction>
@@ -59,12 +59,12 @@ private slots:
 
         const QString previous = QDir::currentPath();
         QVERIFY(QDir::setCurrent(base));
-        TForm1 form1;
+        CourseWindow courseWindow;
         QDir::setCurrent(previous);
-        QCOMPARE(form1.baseFolder(), base);
-        QVERIFY(WindowTest::showWindow(&form1));
-        WindowTest::control<QAction>(&form1, "N57")->trigger();
-        auto *pane = WindowTest::control<QWebEngineView>(&form1, "WebBrowser1");
+        QCOMPARE(courseWindow.baseFolder(), base);
+        QVERIFY(WindowTest::showWindow(&courseWindow));
+        WindowTest::control<QAction>(&courseWindow, "N57")->trigger();
+        auto *pane = WindowTest::control<QWebEngineView>(&courseWindow, "WebBrowser1");
         QVERIFY(pane);
         QSignalSpy loaded(pane, &QWebEngineView::loadFinished);
         QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, kLoadTimeout);

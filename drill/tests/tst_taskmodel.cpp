@@ -1,7 +1,7 @@
 // Random runs of user actions on the task window, each step compared with a small model of the
 // task written from its table of states: cell edits, "Далее", the currency and percent buttons.
 #include "tasktexts.h"
-#include "unit1.h"
+#include "taskwindow.h"
 #include "windowtest.h"
 #include "worksheetgrid.h"
 
@@ -84,10 +84,7 @@ class TestTaskModel : public QObject
 {
     Q_OBJECT
 private slots:
-    void randomRunsFollowTheModel_data()
-    {
-        addSeedRows(1812);
-    }
+    void randomRunsFollowTheModel_data() { addSeedRows(1812); }
     void randomRunsFollowTheModel()
     {
         QFETCH(quint32, seed);
@@ -97,7 +94,7 @@ private slots:
         int steps = 0;
         while (steps < 3000) {
             // One window a run; a run ends when "Далее" closes it.
-            auto form = std::make_unique<TForm1>();
+            auto form = std::make_unique<TaskWindow>();
             QVERIFY(showWindow(form.get()));
             auto grid = control<WorksheetGrid>(form.get(), QStringLiteral("StringGrid1"));
             auto next = control<QPushButton>(form.get(), QStringLiteral("Button1"));
@@ -107,15 +104,17 @@ private slots:
             model.instruction = textOf(form.get(), QStringLiteral("Memo1"));
 
             for (; steps < 3000 && !model.ended; ++steps) {
-                const QByteArray where = QStringLiteral("seed %1, step %2").arg(seed).arg(steps).toUtf8();
+                const QByteArray where =
+                    QStringLiteral("seed %1, step %2").arg(seed).arg(steps).toUtf8();
                 const int action = int(random.bounded(20));
                 QString expected;
                 MessageBoxes boxes;
                 if (action < 14) {
                     // Mostly the cells of the task, now and then any other.
-                    const int column = action < 12 ? int(random.bounded(2))
-                                                   : int(random.bounded(kColumns));
-                    const int row = action < 12 ? int(random.bounded(11)) : int(random.bounded(kRows));
+                    const int column =
+                        action < 12 ? int(random.bounded(2)) : int(random.bounded(kColumns));
+                    const int row =
+                        action < 12 ? int(random.bounded(11)) : int(random.bounded(kRows));
                     const QString text = texts[int(random.bounded(texts.size()))];
                     if (auto item = grid->item(row, column))
                         item->setText(text);
@@ -123,7 +122,8 @@ private slots:
                         grid->setItem(row, column, new QTableWidgetItem(text));
                     model.cell(column, row) = text;
                 } else if (action < 16) {
-                    boxes = answerMessageBoxes([&] { QTest::mouseClick(currency, Qt::LeftButton); });
+                    boxes =
+                        answerMessageBoxes([&] { QTest::mouseClick(currency, Qt::LeftButton); });
                     expected = model.currency();
                 } else if (action < 19) {
                     boxes = answerMessageBoxes([&] { QTest::mouseClick(percent, Qt::LeftButton); });

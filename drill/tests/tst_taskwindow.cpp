@@ -1,6 +1,6 @@
 #include "cellnames.h"
 #include "tasktexts.h"
-#include "unit1.h"
+#include "taskwindow.h"
 #include "windowtest.h"
 #include "worksheetgrid.h"
 
@@ -30,7 +30,7 @@ class TestTaskWindow : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<TForm1> m_form;
+    std::unique_ptr<TaskWindow> m_form;
 
     WorksheetGrid *grid() const
     {
@@ -81,7 +81,7 @@ class TestTaskWindow : public QObject
 private slots:
     void init()
     {
-        m_form = std::make_unique<TForm1>();
+        m_form = std::make_unique<TaskWindow>();
         QVERIFY(showWindow(m_form.get()));
         m_form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_form.get()));

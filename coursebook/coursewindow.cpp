@@ -1,0 +1,154 @@
+#include "coursewindow.h"
+
+#include "browserpane.h"
+#include "browserpaneloader.h"
+#include "launcher.h"
+#include "messagebox.h"
+#include "pagemap.h"
+#include "shelltexts.h"
+#include "windowstyle.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStackedLayout>
+#include <QTimer>
+
+namespace {
+
+constexpr QSize kClientSize(1015, 682);
+constexpr std::chrono::milliseconds kEnginePreloadDelay(300);
+
+} // namespace
+
+CourseWindow::CourseWindow(QWidget *parent) : QMainWindow(parent), m_baseFolder(QDir::currentPath())
+{
+    // The size waits for setVisible(), where the menu bar's height is known.
+    WindowLook look;
+    look.objectName = QStringLiteral("Form1");
+    look.title = ShellTexts::kCourseTitle;
+    look.captionButtons = false;
+    setUpWindow(this, look);
+}
+
+void CourseWindow::setVisible(bool visible)
+{
+    // Built on the way to the screen rather than when made: the menu, its fonts and the
+    // background picture would otherwise hold up the title window at start-up.
+    if (visible && !m_built) {
+        m_built = true;
+        createControls();
+        createMenu();
+        resize(kClientSize.width(),
+               kClientSize.height() + menuBar()->heightForWidth(kClientSize.width()));
+        centerOnScreen(this);
+        // The web engine takes a good part of a second to load. Loading it once the main window
+        // is up, long before a student can reach a page item, spares the first page that wait.
+        QTimer::singleShot(kEnginePreloadDelay, this, [] { loadBrowserPane(nullptr); });
+    }
+    QMainWindow::setVisible(visible);
+}
+
+void CourseWindow::createControls()
+{
+    auto *client = new QWidget(this);
+    m_clientArea = new QStackedLayout(client);
+    m_clientArea->setStackingMode(QStackedLayout::StackOne);
+
+    auto *background = new QLabel(client);
+    background->setObjectName(QStringLiteral("Image1"));
+    background->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    background->setPixmap(QPixmap(QStringLiteral(":/background.jpg")));
+    // The picture is drawn at its natural size and cut off where the window is smaller; it
+    // never holds the window at its own size.
+    background->setMinimumSize(1, 1);
+    background->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    m_clientArea->addWidget(background);
+
+    setCentralWidget(client);
+}
+
+void CourseWindow::createMenu()
+{
+    QMenuBar *bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu1"));
+    // The submenu open at each level while the rows are read in menu order.
+    QList<QWidget *> open{bar};
+    for (const MenuRow &row : courseMenu()) {
+        open.resize(row.level + 1);
+        const QString caption = QString::fromUtf8(row.caption);
+        QAction *action = nullptr;
+        if (row.kind == MenuKind::Submenu) {
+            auto *menu = new QMenu(caption, open.last());
+            menu->setObjectName(QString::fromUtf8(row.name));
+            action = menu->menuAction();
+            open.append(menu);
+        } else {
+            action = new QAction(caption, open.last());
+            connect(action, &QAction::triggered, this, [this, &row] { followMenuItem(row); });
+        }
+        action->setObjectName(QString::fromUtf8(row.name));
+        open[row.level]->addAction(action);
+    }
+}
+
+void CourseWindow::followMenuItem(const MenuRow &row)
+{
+    switch (row.kind) {
+    case MenuKind::Page:
+        openPage(QString::fromUtf8(row.target));
+        break;
+    case MenuKind::Launch:
+        startProgram(QString::fromUtf8(row.target));
+        break;
+    case MenuKind::Exit:
+        exitCourse();
+        break;
+    case MenuKind::Submenu:
+        break;
+    }
+}
+
+void CourseWindow::openPage(const QString &pagePath)
+{
+    if (!showBrowserPane())
+        return;
+    m_browserPane->load(m_browserView, pageUrl(pageAddress(m_baseFolder, pagePath)));
+}
+
+bool CourseWindow::showBrowserPane()
+{
+    if (m_browserView)
+        return true;
+    QString error;
+    m_browserPane = loadBrowserPane(&error);
+    if (!m_browserPane) {
+        showError(this, error);
+        return false;
+    }
+    m_browserView = m_browserPane->createView(centralWidget());
+    m_browserView->setObjectName(QStringLiteral("WebBrowser1"));
+    m_clientArea->addWidget(m_browserView);
+    m_clientArea->setCurrentWidget(m_browserView);
+    return true;
+}
+
+void CourseWindow::startProgram(const QString &programPath)
+{
+    // A program that is missing or cannot start is passed over in silence.
+    launchProgram(programPath);
+}
+
+void CourseWindow::exitCourse()
+{
+    // Closing this window closes the title window too, and that ends the program.
+    close();
+}
+
+void CourseWindow::closeEvent(QCloseEvent *event)
+{
+    QMainWindow::closeEvent(event);
+    emit closed();
+}

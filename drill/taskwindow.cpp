@@ -1,0 +1,217 @@
+#include "taskwindow.h"
+
+#include "messagebox.h"
+#include "speedbutton.h"
+#include "toolbarbuttons.h"
+#include "windowstyle.h"
+#include "worksheetgrid.h"
+
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QResource>
+
+namespace {
+
+constexpr int kHeaderWidth = 65;
+constexpr int kHeaderHeight = 25;
+constexpr int kColumnHeaders = 13; // A to M; the grid's last column has no letter
+constexpr int kRowHeaders = 17;    // 1 to 17; the grid's last row has no number
+
+struct Place
+{
+    const char *name;
+    int left, top, width, height;
+};
+
+// The single controls of the window, in pixels of its client area. The header panels and the
+// hot spots, which come in rows, are placed by their formulas below.
+constexpr Place kPlaces[] = {
+    {"Image1", 0, 0, 903, 89},   {"ComboBox1", 472, 29, 41, 21},
+    {"Edit1", 168, 51, 729, 21}, {"StringGrid1", 64, 96, 841, 428},
+    {"Label1", 0, 536, 65, 16},  {"Button1", 824, 528, 75, 25},
+    {"Memo1", 0, 552, 905, 57},
+};
+
+template <class Widget> Widget *placed(Widget *widget, const char *name)
+{
+    for (const Place &place : kPlaces) {
+        if (qstrcmp(place.name, name) == 0) {
+            widget->setObjectName(QLatin1String(name));
+            widget->setGeometry(place.left, place.top, place.width, place.height);
+            return widget;
+        }
+    }
+    qFatal("no place for the control %s", name);
+}
+
+// The toolbar picture as the build drew it: plain premultiplied pixels, which the pixmap takes
+// as they are.
+QPixmap toolbarPicture()
+{
+    using namespace ToolbarButtons;
+    const QResource pixels(QStringLiteral(":/drill/toolbar.argb"));
+    if (pixels.compressionAlgorithm() != QResource::NoCompression ||
+        pixels.size() != qint64(kPictureWidth) * kPictureHeight * 4)
+        qFatal("the toolbar picture built into the program is damaged");
+    return QPixmap::fromImage(
+        QImage(pixels.data(), kPictureWidth, kPictureHeight, QImage::Format_ARGB32_Premultiplied));
+}
+
+} // namespace
+
+TaskWindow::TaskWindow(QWidget *parent) : QWidget(parent)
+{
+    setUpWindow(this, {.objectName = QStringLiteral("Form1"),
+                       .title = Task::windowTitle(),
+                       .size = QSize(903, 612),
+                       .fixedSize = true,
+                       .fontPixels = 11,
+                       .background = palette().color(QPalette::Button)});
+    createControls();
+
+    connect(m_nextButton, &QPushButton::clicked, this, &TaskWindow::nextStep);
+    connect(m_currencyButton, &QToolButton::clicked, this, &TaskWindow::applyCurrencyFormat);
+    connect(m_percentButton, &QToolButton::clicked, this, &TaskWindow::applyPercentStyle);
+
+    setTabOrder(m_grid, m_instruction);
+    setTabOrder(m_instruction, m_formulaBar);
+    setTabOrder(m_formulaBar, m_fontSizeBox);
+    setTabOrder(m_fontSizeBox, m_nextButton);
+    m_grid->setFocus();
+}
+
+void TaskWindow::createControls()
+{
+    auto *picture = placed(new QLabel(this), "Image1");
+    picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    picture->setPixmap(toolbarPicture());
+
+    m_fontSizeBox = placed(new QComboBox(this), "ComboBox1");
+    m_fontSizeBox->setEditable(true);
+    m_fontSizeBox->addItems({"6", "8", "10", "12", "14", "16", "18", "24"});
+    m_fontSizeBox->setEditText(QStringLiteral("10"));
+    m_fontSizeBox->hide();
+
+    m_formulaBar = placed(new QLineEdit(this), "Edit1");
+    m_formulaBar->hide();
+
+    m_grid = placed(new WorksheetGrid(this), "StringGrid1");
+
+    // The headers lie over the grid's border, flush with its cells.
+    createHeaders();
+    createSpeedButtons();
+
+    auto *heading = placed(new QLabel(Task::heading(), this), "Label1");
+    heading->setFont(formFont(13, true));
+
+    m_nextButton = placed(new QPushButton(Task::nextCaption(), this), "Button1");
+    // A focused push button answers Enter as well as the space bar.
+    m_nextButton->setAutoDefault(true);
+
+    m_instruction = placed(new QPlainTextEdit(m_task.instruction(), this), "Memo1");
+    m_instruction->setReadOnly(true);
+    m_instruction->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
+    m_instruction->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_instruction->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_instruction->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_instruction->setTabChangesFocus(true);
+}
+
+void TaskWindow::createHeaders()
+{
+    const auto panel = [this](int number, const QString &caption, const QRect &place) {
+        auto header = new QLabel(caption, this);
+        header->setObjectName(QStringLiteral("Panel%1").arg(number));
+        header->setGeometry(place);
+        header->setFrameStyle(QFrame::Panel | QFrame::Raised);
+        header->setAlignment(Qt::AlignCenter);
+        header->setFont(formFont(11, true));
+        header->setAutoFillBackground(true);
+    };
+    panel(1, QString(), QRect(1, 73, kHeaderWidth, kHeaderHeight));
+    for (int k = 0; k < kColumnHeaders; ++k) {
+        const int width = k == kColumnHeaders - 1 ? 60 : kHeaderWidth;
+        panel(2 + k, QString(QChar(u'A' + k)),
+              QRect(66 + kHeaderWidth * k, 73, width, kHeaderHeight));
+    }
+    for (int k = 0; k < kRowHeaders; ++k) {
+        panel(15 + k, QString::number(k + 1),
+              QRect(1, 98 + kHeaderHeight * k, kHeaderWidth, kHeaderHeight));
+    }
+}
+
+void TaskWindow::createSpeedButtons()
+{
+    struct HotSpot
+    {
+        // Where the window keeps the button; the buttons that do nothing are not kept.
+        SpeedButton *TaskWindow::*member;
+        const char *name;
+        int left;
+        bool enabled;
+    };
+    using namespace ToolbarButtons;
+    // AutoSum frames itself on hover like the others but does nothing; bold, italic and
+    // underline are not part of this task.
+    const HotSpot hotSpots[] = {
+        {nullptr, "SpeedButton2", kAutoSum, true},
+        {nullptr, "SpeedButton4", kBold, false},
+        {nullptr, "SpeedButton3", kItalic, false},
+        {nullptr, "SpeedButton1", kUnderline, false},
+        {&TaskWindow::m_currencyButton, "SpeedButton5", kCurrency, true},
+        {&TaskWindow::m_percentButton, "SpeedButton6", kPercent, true},
+    };
+    for (const HotSpot &hotSpot : hotSpots) {
+        auto button = new SpeedButton(this);
+        button->setObjectName(QLatin1String(hotSpot.name));
+        button->setGeometry(hotSpot.left, kTop, kSize, kSize);
+        button->setEnabled(hotSpot.enabled);
+        if (hotSpot.member)
+            this->*hotSpot.member = button;
+    }
+}
+
+void TaskWindow::showStep(Task::Outcome outcome)
+{
+    switch (outcome) {
+    case Task::Outcome::Nothing:
+        break;
+    case Task::Outcome::Incomplete:
+        showMessage(this, Task::incompleteMessage());
+        break;
+    case Task::Outcome::NewInstruction:
+        m_instruction->setPlainText(m_task.instruction());
+        m_currencyButton->setEnabled(m_task.currencyEnabled());
+        break;
+    case Task::Outcome::End:
+        close();
+        break;
+    }
+}
+
+void TaskWindow::nextStep()
+{
+    m_grid->commitEdit();
+    showStep(m_task.next(m_grid->cells()));
+}
+
+void TaskWindow::applyCurrencyFormat()
+{
+    m_grid->commitEdit();
+    Worksheet sheet = m_grid->cells();
+    const Task::Outcome outcome = m_task.currencyFormat(sheet);
+    m_grid->setCells(sheet);
+    showStep(outcome);
+}
+
+void TaskWindow::applyPercentStyle()
+{
+    m_grid->commitEdit();
+    Worksheet sheet = m_grid->cells();
+    Task::percentStyle(sheet);
+    m_grid->setCells(sheet);
+}

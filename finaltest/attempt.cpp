@@ -1,0 +1,94 @@
+#include "attempt.h"
+
+#include "questionbank.h"
+#include "testtexts.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace {
+
+// Misses of a guessed number allowed before the draw switches to picking by rank: a bank with
+// few gaps never gets there, one with many gaps would otherwise guess for long.
+constexpr int kMaxMisses = 200;
+
+} // namespace
+
+bool Attempt::draw(const QuestionBank &bank, std::mt19937_64 &random)
+{
+    if (!bank.hasAtLeast(kSize))
+        return false;
+
+    // A number guessed in the range of the bank's numbers is taken when a record bears it and it
+    // is not drawn yet; each taken number is thus uniform among the records still free. After
+    // too many misses, a rank among all records does the same without guessing.
+    const auto [lowest, highest] = bank.numberRange();
+    std::uniform_int_distribution<int> guess(lowest, highest);
+    std::array<int, kSize> numbers{};
+    int misses = 0;
+    int count = -1;
+    for (int position = 0; position < kSize; ++position) {
+        const auto taken = numbers.begin() + position;
+        for (;;) {
+            int candidate;
+            if (misses < kMaxMisses) {
+                candidate = guess(random);
+                if (std::find(numbers.begin(), taken, candidate) != taken ||
+                    !bank.exists(candidate)) {
+                    ++misses;
+                    continue;
+                }
+            } else {
+                if (count < 0)
+                    count = bank.recordCount();
+                candidate =
+                    bank.numberAtRank(std::uniform_int_distribution<int>(0, count - 1)(random));
+                if (std::find(numbers.begin(), taken, candidate) != taken)
+                    continue;
+            }
+            numbers[size_t(position)] = candidate;
+            break;
+        }
+    }
+    m_numbers = numbers;
+    m_drawn = true;
+    return true;
+}
+
+bool Attempt::draw(const QuestionBank &bank)
+{
+    std::random_device entropy;
+    std::seed_seq seed{
+        quint64(std::chrono::high_resolution_clock::now().time_since_epoch().count()),
+        quint64(entropy()), quint64(entropy())};
+    std::mt19937_64 random(seed);
+    return draw(bank, random);
+}
+
+int Attempt::firstUnmarked() const
+{
+    for (int position = 1; position <= kSize; ++position) {
+        if (mark(position).isEmpty())
+            return position;
+    }
+    return 0;
+}
+
+int Attempt::grade()
+{
+    m_correct = 0;
+    for (int position = 1; position <= kSize; ++position) {
+        if (!mark(position).isEmpty() && mark(position) == key(position))
+            ++m_correct;
+    }
+    return m_correct;
+}
+
+QString Attempt::markText(int correctCount)
+{
+    for (const TestTexts::MarkRow &row : TestTexts::kMarks) {
+        if (correctCount >= row.from)
+            return QString::fromUtf8(row.text);
+    }
+    return QString::fromUtf8(TestTexts::kMarks.back().text);
+}

@@ -1,0 +1,305 @@
+#include "questionbank.h"
+
+#include "bankfile.h"
+#include "bankschema.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <atomic>
+
+namespace {
+
+using BankQuery::fail;
+
+QuestionRecord recordFrom(const QSqlQuery &query)
+{
+    QuestionRecord record;
+    record.nomer = query.value(0).toInt();
+    for (int i = 1; i < kFieldCount; ++i)
+        record.values[size_t(i)] = query.value(i).toString();
+    return record;
+}
+
+QString newConnectionName()
+{
+    static std::atomic<int> counter{0};
+    return QStringLiteral("questionbank-%1").arg(++counter);
+}
+
+} // namespace
+
+QuestionBank::QuestionBank() : m_connection(newConnectionName()) {}
+
+QuestionBank::~QuestionBank()
+{
+    close();
+}
+
+bool QuestionBank::exec(QSqlQuery &query, const QString &sql) const
+{
+    return BankQuery::exec(query, m_busyTimeoutMs, sql);
+}
+
+void QuestionBank::run(QSqlQuery &query, const QString &what) const
+{
+    if (!exec(query))
+        fail(what, query.lastError());
+}
+
+QSqlQuery QuestionBank::newQuery() const
+{
+    return QSqlQuery(QSqlDatabase::database(m_connection, false));
+}
+
+bool QuestionBank::isOpen() const
+{
+    return QSqlDatabase::contains(m_connection);
+}
+
+void QuestionBank::open()
+{
+    if (isOpen())
+        return;
+    BankFile::connect(m_location, m_connection, m_busyTimeoutMs);
+    m_hasCurrent = false;
+    m_pending = Pending::None;
+    m_modified = false;
+    try {
+        fetchCurrent(QStringLiteral("ORDER BY Nomer LIMIT 1"), 0);
+    } catch (const BankError &) {
+        close();
+        throw;
+    }
+}
+
+void QuestionBank::close()
+{
+    if (!isOpen())
+        return;
+    QSqlDatabase::database(m_connection, false).close();
+    QSqlDatabase::removeDatabase(m_connection);
+    m_hasCurrent = false;
+    m_pending = Pending::None;
+    m_modified = false;
+}
+
+void QuestionBank::requireOpen() const
+{
+    if (!isOpen())
+        throw BankError(QStringLiteral("Банк вопросов не открыт."));
+}
+
+int QuestionBank::recordCount() const
+{
+    requireOpen();
+    QSqlQuery query = newQuery();
+    if (!exec(query, QStringLiteral("SELECT COUNT(*) FROM Test")) || !query.next())
+        fail(QStringLiteral("Не удалось сосчитать вопросы банка."), query.lastError());
+    return query.value(0).toInt();
+}
+
+bool QuestionBank::fetchCurrent(const QString &where, int number)
+{
+    QSqlQuery query = newQuery();
+    query.prepare(QStringLiteral("SELECT %1 FROM Test %2").arg(BankSchema::columns(), where));
+    if (where.contains(QLatin1Char('?')))
+        query.addBindValue(number);
+    run(query, QStringLiteral("Не удалось прочитать вопрос из банка."));
+    if (!query.next()) {
+        if (query.lastError().isValid())
+            fail(QStringLiteral("Не удалось прочитать вопрос из банка."), query.lastError());
+        return false;
+    }
+    m_current = recordFrom(query);
+    m_hasCurrent = true;
+    return true;
+}
+
+void QuestionBank::first()
+{
+    requireOpen();
+    settle();
+    if (!fetchCurrent(QStringLiteral("ORDER BY Nomer LIMIT 1"), 0)) {
+        m_current = QuestionRecord();
+        m_hasCurrent = false;
+    }
+}
+
+bool QuestionBank::locate(int nomer)
+{
+    requireOpen();
+    settle();
+    return fetchCurrent(QStringLiteral("WHERE Nomer = ?"), nomer);
+}
+
+QString QuestionBank::value(Field field) const
+{
+    requireOpen();
+    return m_hasCurrent ? m_current.value(field) : QString();
+}
+
+QuestionBank::Settled QuestionBank::settle()
+{
+    if (m_pending == Pending::None)
+        return Settled::Nothing;
+    const bool wasNew = m_pending == Pending::Started;
+    if (m_modified) {
+        post();
+        return wasNew ? Settled::StoredNew : Settled::StoredChange;
+    }
+    cancel();
+    return wasNew ? Settled::DroppedNew : Settled::DroppedChange;
+}
+
+void QuestionBank::append()
+{
+    requireOpen();
+    settle();
+    m_before = m_current;
+    m_hadCurrentBefore = m_hasCurrent;
+    m_current = QuestionRecord();
+    m_hasCurrent = true;
+    m_pending = Pending::Started;
+    m_modified = false;
+}
+
+void QuestionBank::setValue(Field field, const QString &text)
+{
+    requireOpen();
+    if (field == Field::Nomer)
+        throw BankError(QStringLiteral("Номер вопроса даёт банк; его нельзя изменить."));
+    if (!m_hasCurrent)
+        throw BankError(QStringLiteral("В банке нет текущего вопроса."));
+    const QString cut = cutToCharacters(text, fieldInfo(field).size);
+    if (m_current.value(field) == cut)
+        return;
+    if (m_pending == Pending::None) {
+        m_before = m_current;
+        m_hadCurrentBefore = true;
+        m_pending = Pending::Edited;
+    }
+    m_current.setValue(field, cut);
+    m_modified = true;
+}
+
+void QuestionBank::post()
+{
+    requireOpen();
+    if (m_pending == Pending::None)
+        return;
+    const bool isNew = m_pending == Pending::Started;
+    QSqlQuery query = newQuery();
+    query.prepare(isNew ? BankSchema::insert() : BankSchema::update());
+    if (isNew)
+        query.addBindValue(QVariant()); // the table gives the number
+    for (int i = 1; i < kFieldCount; ++i)
+        query.addBindValue(m_current.values[size_t(i)]);
+    if (!isNew)
+        query.addBindValue(m_current.nomer);
+    run(query, QStringLiteral("Не удалось записать вопрос в банк."));
+
+    int nomer = m_current.nomer;
+    if (isNew) {
+        nomer = query.lastInsertId().toInt();
+    } else if (query.numRowsAffected() == 0) {
+        throw BankError(
+            QStringLiteral("Вопрос № %1 уже удалён из банка другим пользователем.").arg(nomer));
+    }
+    m_pending = Pending::None;
+    m_modified = false;
+    // Read the record back, so that the number the bank gave shows at once.
+    fetchCurrent(QStringLiteral("WHERE Nomer = ?"), nomer);
+}
+
+void QuestionBank::cancel()
+{
+    if (m_pending == Pending::None)
+        return;
+    m_current = m_before;
+    m_hasCurrent = m_hadCurrentBefore;
+    m_pending = Pending::None;
+    m_modified = false;
+}
+
+void QuestionBank::remove(int nomer)
+{
+    requireOpen();
+    cancel();
+    QSqlQuery query = newQuery();
+    query.prepare(QStringLiteral("DELETE FROM Test WHERE Nomer = ?"));
+    query.addBindValue(nomer);
+    run(query, QStringLiteral("Не удалось удалить вопрос из банка."));
+    if (m_hasCurrent && m_current.nomer == nomer) {
+        // Like a grid, move on to the next record, or to the one before at the end.
+        if (!fetchCurrent(QStringLiteral("WHERE Nomer > ? ORDER BY Nomer LIMIT 1"), nomer) &&
+            !fetchCurrent(QStringLiteral("WHERE Nomer < ? ORDER BY Nomer DESC LIMIT 1"), nomer)) {
+            m_current = QuestionRecord();
+            m_hasCurrent = false;
+        }
+    }
+}
+
+bool QuestionBank::hasAtLeast(int count) const
+{
+    requireOpen();
+    QSqlQuery query = newQuery();
+    query.prepare(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM Test LIMIT ?)"));
+    query.addBindValue(count);
+    if (!exec(query) || !query.next())
+        fail(QStringLiteral("Не удалось сосчитать вопросы банка."), query.lastError());
+    return query.value(0).toInt() >= count;
+}
+
+std::pair<int, int> QuestionBank::numberRange() const
+{
+    requireOpen();
+    QSqlQuery query = newQuery();
+    // Two subqueries, so that each is answered from the end of the table's tree.
+    if (!exec(query, QStringLiteral(
+                         "SELECT (SELECT MIN(Nomer) FROM Test), (SELECT MAX(Nomer) FROM Test)")) ||
+        !query.next())
+        fail(QStringLiteral("Не удалось прочитать номера вопросов."), query.lastError());
+    return {query.value(0).toInt(), query.value(1).toInt()};
+}
+
+bool QuestionBank::exists(int nomer) const
+{
+    requireOpen();
+    QSqlQuery query = newQuery();
+    query.prepare(QStringLiteral("SELECT 1 FROM Test WHERE Nomer = ?"));
+    query.addBindValue(nomer);
+    run(query, QStringLiteral("Не удалось прочитать номера вопросов."));
+    return query.next();
+}
+
+int QuestionBank::numberAtRank(int rank) const
+{
+    requireOpen();
+    QSqlQuery query = newQuery();
+    query.prepare(QStringLiteral("SELECT Nomer FROM Test ORDER BY Nomer LIMIT 1 OFFSET ?"));
+    query.addBindValue(rank);
+    run(query, QStringLiteral("Не удалось прочитать номера вопросов."));
+    if (!query.next())
+        throw BankError(
+            QStringLiteral("В банке нет вопроса с порядковым номером %1.").arg(rank + 1));
+    return query.value(0).toInt();
+}
+
+QList<QuestionRecord> QuestionBank::recordsAfter(int after, int limit) const
+{
+    requireOpen();
+    QSqlQuery query = newQuery();
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT %1 FROM Test WHERE Nomer > ? ORDER BY Nomer LIMIT ?")
+                      .arg(BankSchema::columns()));
+    query.addBindValue(after);
+    query.addBindValue(limit);
+    run(query, QStringLiteral("Не удалось прочитать вопросы банка."));
+    QList<QuestionRecord> records;
+    while (query.next())
+        records.append(recordFrom(query));
+    return records;
+}

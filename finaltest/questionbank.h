@@ -1,0 +1,100 @@
+#pragma once
+
+#include "bankerror.h"
+#include "bankquery.h"
+#include "questionrecord.h"
+
+#include <QList>
+#include <QString>
+
+#include <utility>
+
+class QSqlQuery;
+
+// A window's handle on the question bank: the table "Test" in the file Test.db of a folder. It
+// has one current record while open, and may hold one pending record: a new one started by
+// append(), or a stored one whose values were changed. Whatever moves to another record first
+// settles a pending record: stores it if a value of it was changed and drops it if none was.
+// Every failing operation throws BankError.
+class QuestionBank
+{
+public:
+    // What settling a pending record did.
+    enum class Settled { Nothing, StoredNew, StoredChange, DroppedNew, DroppedChange };
+
+    QuestionBank();
+    ~QuestionBank();
+    QuestionBank(const QuestionBank &) = delete;
+    QuestionBank &operator=(const QuestionBank &) = delete;
+
+    // The folder in which open() looks for Test.db. Setting the location the bank already has is
+    // no change, also while it is open.
+    void setLocation(const QString &folder) { m_location = folder; }
+    QString location() const { return m_location; }
+    // How long an operation waits for another run's lock before it fails.
+    void setBusyTimeout(int milliseconds) { m_busyTimeoutMs = milliseconds; }
+
+    // Opens the bank; the first record becomes current. Opening an open bank changes nothing.
+    // Never creates or alters the file: a missing or foreign file is an error.
+    void open();
+    // Closes the bank, dropping a pending record.
+    void close();
+    bool isOpen() const;
+
+    int recordCount() const;
+    // Moves to the record with the lowest number (or to none, when the table is empty).
+    void first();
+    // Moves to the record of that number; false, and the current record stays, when none has it.
+    bool locate(int nomer);
+    bool hasCurrent() const { return m_hasCurrent; }
+    const QuestionRecord &current() const { return m_current; }
+    QString value(Field field) const;
+
+    // Starts a new, empty record after the last one.
+    void append();
+    // Sets a field of the current record, cut to the field's size. Makes a stored record pending.
+    void setValue(Field field, const QString &text);
+    // Stores the pending record; a new one gets its number. The record stays current.
+    void post();
+    // Drops the pending record; the record that was current before it becomes current again.
+    void cancel();
+    // Stores the pending record if a value of it was changed, drops it if none was.
+    Settled settle();
+    bool isPending() const { return m_pending != Pending::None; }
+    bool isNewRecord() const { return m_pending == Pending::Started; }
+    bool isModified() const { return m_modified; }
+
+    // Removes the record of that number, after dropping any pending record.
+    void remove(int nomer);
+
+    // What the draw needs: the lowest and highest number, whether a number is taken, and the
+    // number at a rank in ascending order. None of them reads the whole table.
+    bool hasAtLeast(int count) const;
+    std::pair<int, int> numberRange() const;
+    bool exists(int nomer) const;
+    int numberAtRank(int rank) const;
+
+    // Up to `limit` stored records with numbers above `after`, in ascending order.
+    QList<QuestionRecord> recordsAfter(int after, int limit) const;
+
+private:
+    enum class Pending { None, Started, Edited };
+
+    void requireOpen() const;
+    // Runs a query, waiting while another run holds the bank locked, up to the busy timeout.
+    bool exec(QSqlQuery &query, const QString &sql = QString()) const;
+    void run(QSqlQuery &query, const QString &what) const;
+    QSqlQuery newQuery() const;
+    bool fetchCurrent(const QString &where, int number);
+
+    QString m_connection;
+    QString m_location;
+    QuestionRecord m_current;
+    // What was current before the pending record, for cancel().
+    QuestionRecord m_before;
+    bool m_hasCurrent = false;
+    bool m_hadCurrentBefore = false;
+    Pending m_pending = Pending::None;
+    bool m_modified = false;
+    int m_busyTimeoutMs = BankQuery::kBusyTimeoutMs;
+};

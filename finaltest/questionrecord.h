@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+
+// The fields of a question record, in the order of the table and of the editor's grid.
+enum class Field { Nomer, Vopros, OtvetA, OtvetB, OtvetC, OtvetD, OtvetE, Otvet };
+
+struct FieldInfo
+{
+    const char *name;
+    int size;          // characters a stored text keeps; 0 for the number
+    const char *title; // the column title in the editor's grid
+    int displayWidth;  // the column width, in characters of the grid's font
+};
+
+inline constexpr int kFieldCount = 8;
+
+// One row per field, in field order. The table's schema and every statement on it are made
+// from these rows.
+inline constexpr std::array<FieldInfo, kFieldCount> kFields{{
+    {"Nomer", 0, "Номер вопроса", 16},
+    {"Vopros", 200, "Вопрос", 82},
+    {"OtvetA", 200, "Ответ А", 240},
+    {"OtvetB", 200, "Ответ В", 240},
+    {"OtvetC", 200, "Ответ C", 240},
+    {"OtvetD", 200, "Ответ D", 240},
+    {"OtvetE", 200, "Ответ E", 240},
+    {"Otvet", 2, "Правильный ответ", 19},
+}};
+
+inline const FieldInfo &fieldInfo(Field field)
+{
+    return kFields[size_t(field)];
+}
+
+// One question of the bank. The number is 0 until the bank has stored the record.
+struct QuestionRecord
+{
+    int nomer = 0;
+    std::array<QString, kFieldCount> values; // values[0] is unused: the number lives in nomer
+
+    QString value(Field field) const;
+    void setValue(Field field, const QString &text) { values[size_t(field)] = text; }
+    bool operator==(const QuestionRecord &) const = default;
+};
+
+// Cuts a text to at most `size` characters without splitting a character in two.
+QString cutToCharacters(const QString &text, int size);

@@ -1,0 +1,278 @@
+#include "testingwindow.h"
+
+#include "messagebox.h"
+#include "testtexts.h"
+#include "windowactivation.h"
+#include "windowstyle.h"
+
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+using namespace TestTexts;
+
+namespace {
+
+// The four answer rows, top to bottom: the option's caption beside it, the letter a mark
+// writes (always Latin), and the field the row's edit shows.
+struct OptionRow
+{
+    int top;
+    const char *caption;
+    QChar letter;
+    Field field;
+};
+constexpr std::array<OptionRow, 4> kOptions{{
+    {168, "А", u'A', Field::OtvetA}, // Cyrillic А and В on the window, Latin letters as marks
+    {216, "В", u'B', Field::OtvetB},
+    {264, "C", u'C', Field::OtvetC},
+    {312, "D", u'D', Field::OtvetD},
+}};
+
+QLineEdit *dataEdit(QWidget *parent, const QString &name, const QRect &geometry)
+{
+    auto edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    edit->setGeometry(geometry);
+    edit->setReadOnly(true);
+    return edit;
+}
+
+void setTextFromStart(QLineEdit *edit, const QString &text)
+{
+    edit->setText(text);
+    // A long text shows from its beginning; the rest scrolls into view in the edit.
+    edit->setCursorPosition(0);
+}
+
+} // namespace
+
+TestingWindow::TestingWindow(const QString &bankFolder, QWidget *parent) : QWidget(parent)
+{
+    setUpWindow(this, {.objectName = QStringLiteral("Form2"),
+                       .title = kTestingTitle,
+                       .size = QSize(807, 402),
+                       .fixedSize = true,
+                       .captionButtons = false,
+                       .fontPixels = 11,
+                       .background = kSkyBlue});
+    m_bank.setLocation(bankFolder);
+    // Focus that comes back from a message box or another program is no new attempt.
+    connect(new WindowActivation(this), &WindowActivation::activated, this,
+            &TestingWindow::startAttempt, Qt::SingleShotConnection);
+}
+
+void TestingWindow::setVisible(bool visible)
+{
+    // The controls are made when the window is first shown: a run that ends at the access
+    // window never needs them, and that window comes up sooner without them.
+    if (visible && !m_questionEdit)
+        createControls();
+    QWidget::setVisible(visible);
+}
+
+void TestingWindow::createControls()
+{
+    const QFont bold = formFont(11, true);
+
+    // Tab order: the question and option edits, the question buttons, Проверить, Закрыть,
+    // the radio buttons, and the hidden Edit1.
+    QList<QWidget *> tabOrder;
+    m_questionEdit = dataEdit(this, QStringLiteral("DBEdit1"), QRect(8, 104, 785, 21));
+    tabOrder << m_questionEdit;
+    for (int j = 0; j < 4; ++j) {
+        m_optionEdits[j] = dataEdit(this, QStringLiteral("DBEdit%1").arg(j + 2),
+                                    QRect(64, kOptions[j].top, 729, 21));
+        tabOrder << m_optionEdits[j];
+    }
+
+    for (int k = 1; k <= Attempt::kSize; ++k) {
+        auto button = new QPushButton(QString::number(k), this);
+        button->setObjectName(QStringLiteral("Button%1").arg(k));
+        button->setGeometry(8 + 40 * (k - 1), 8, 25, 25);
+        button->setFont(bold);
+        button->setAutoDefault(true);
+        connect(button, &QPushButton::clicked, this, [this, k] { showQuestion(k); });
+        m_questionButtons[k - 1] = button;
+        tabOrder << button;
+
+        auto mark = new QLabel(this);
+        mark->setObjectName(QStringLiteral("Label%1").arg(k + 7));
+        mark->move(16 + 40 * (k - 1), 40);
+        mark->adjustSize();
+        m_markLabels[k - 1] = mark;
+    }
+
+    auto numberCaption = new QLabel(kQuestionNumber, this);
+    numberCaption->setObjectName(QStringLiteral("Label6"));
+    numberCaption->setFont(pixelFont(QStringLiteral("Arial"), 24, true));
+    numberCaption->move(8, 64);
+    numberCaption->adjustSize();
+
+    m_positionLabel = new QLabel(this);
+    m_positionLabel->setObjectName(QStringLiteral("Label7"));
+    m_positionLabel->setFont(pixelFont(QStringLiteral("Arial Black"), 21, true));
+    m_positionLabel->move(136, 64);
+    showPosition();
+
+    for (QLabel *label : {numberCaption, m_positionLabel}) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, Qt::black);
+        label->setPalette(palette);
+    }
+
+    m_checkButton = new QPushButton(kCheck, this);
+    m_checkButton->setObjectName(QStringLiteral("Button21"));
+    m_checkButton->setGeometry(512, 352, 137, 33);
+    m_closeButton = new QPushButton(kClose, this);
+    m_closeButton->setObjectName(QStringLiteral("Button22"));
+    m_closeButton->setGeometry(656, 352, 137, 33);
+    for (QPushButton *button : {m_checkButton, m_closeButton}) {
+        button->setFont(bold);
+        button->setAutoDefault(true);
+        tabOrder << button;
+    }
+    connect(m_checkButton, &QPushButton::clicked, this, &TestingWindow::checkAnswers);
+    connect(m_closeButton, &QPushButton::clicked, this, &QWidget::close);
+
+    m_radioGroup = new QButtonGroup(this);
+    const QFont letterFont = formFont(13, true);
+    for (int j = 0; j < 4; ++j) {
+        auto radio = new QRadioButton(this);
+        radio->setObjectName(QStringLiteral("RadioButton%1").arg(j + 1));
+        radio->setGeometry(24, kOptions[j].top, 17, 17);
+        m_radioGroup->addButton(radio, j + 1);
+        // Selecting runs the handler; unchecking in code and clicking the selected one do not.
+        connect(radio, &QRadioButton::toggled, this, [this, j](bool checked) {
+            if (checked)
+                markAnswer(j);
+        });
+        m_radioButtons[j] = radio;
+        tabOrder << radio;
+
+        auto letter = new QLabel(QString::fromUtf8(kOptions[j].caption), this);
+        letter->setObjectName(QStringLiteral("Label%1").arg(j + 1));
+        letter->setFont(letterFont);
+        letter->move(48, kOptions[j].top);
+        letter->adjustSize();
+    }
+
+    // The correct letter of the shown question; only its last pixel column is in the window.
+    m_keyEdit = dataEdit(this, QStringLiteral("DBEdit7"), QRect(-24, 0, 25, 21));
+    m_keyEdit->setFocusPolicy(Qt::NoFocus);
+
+    // The count of right answers after a check; never shown.
+    m_countEdit = new QLineEdit(QStringLiteral("Edit1"), this);
+    m_countEdit->setObjectName(QStringLiteral("Edit1"));
+    m_countEdit->setGeometry(808, 72, 1, 21);
+    m_countEdit->hide();
+    tabOrder << m_countEdit;
+
+    for (int i = 1; i < tabOrder.size(); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    m_questionEdit->setFocus();
+}
+
+void TestingWindow::showEvent(QShowEvent *event)
+{
+    centerOnScreen(this);
+    QWidget::showEvent(event);
+}
+
+void TestingWindow::closeEvent(QCloseEvent *event)
+{
+    // Closing the testing window by any means ends the program.
+    QWidget::closeEvent(event);
+    emit closed();
+}
+
+void TestingWindow::uncheckRadioButtons()
+{
+    m_radioGroup->setExclusive(false);
+    for (QRadioButton *radio : m_radioButtons) {
+        const QSignalBlocker quiet(radio);
+        radio->setChecked(false);
+    }
+    m_radioGroup->setExclusive(true);
+}
+
+void TestingWindow::showPosition()
+{
+    m_positionLabel->setText(QString::number(m_attempt.position()));
+    m_positionLabel->adjustSize();
+}
+
+void TestingWindow::showMark(int position)
+{
+    QLabel *label = m_markLabels[size_t(position - 1)];
+    label->setText(m_attempt.mark(position));
+    label->adjustSize();
+}
+
+void TestingWindow::showCurrentRecord()
+{
+    const int position = m_attempt.position();
+    m_attempt.setKey(position, m_bank.value(Field::Otvet));
+    setTextFromStart(m_questionEdit, m_bank.value(Field::Vopros));
+    for (int j = 0; j < 4; ++j)
+        setTextFromStart(m_optionEdits[j], m_bank.value(kOptions[j].field));
+    setTextFromStart(m_keyEdit, m_attempt.key(position));
+}
+
+void TestingWindow::startAttempt()
+{
+    uncheckRadioButtons();
+    try {
+        m_bank.open();
+        if (!m_attempt.draw(m_bank)) {
+            for (QWidget *w : m_questionButtons)
+                w->setEnabled(false);
+            for (QWidget *w : m_radioButtons)
+                w->setEnabled(false);
+            m_checkButton->setEnabled(false);
+            showMessage(this, kTooFewQuestions.arg(Attempt::kSize));
+            return;
+        }
+        m_bank.first();
+        m_bank.locate(m_attempt.number(1));
+    } catch (const BankError &e) {
+        showError(this, e.text());
+        return;
+    }
+    showCurrentRecord();
+}
+
+void TestingWindow::showQuestion(int position)
+{
+    uncheckRadioButtons();
+    m_attempt.moveTo(position);
+    showPosition();
+    try {
+        m_bank.first();
+        m_bank.locate(m_attempt.number(position));
+    } catch (const BankError &e) {
+        showError(this, e.text());
+        return;
+    }
+    showCurrentRecord();
+}
+
+void TestingWindow::markAnswer(int option)
+{
+    m_attempt.markCurrent(kOptions[size_t(option)].letter);
+    showMark(m_attempt.position());
+}
+
+void TestingWindow::checkAnswers()
+{
+    if (m_attempt.firstUnmarked() != 0) {
+        showMessage(this, kNotAllAnswered);
+        return;
+    }
+    const int count = m_attempt.grade();
+    m_countEdit->setText(QString::number(count));
+    showMessage(this, QString::number(count) + Attempt::markText(count));
+}

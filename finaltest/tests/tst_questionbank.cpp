@@ -1,0 +1,495 @@
+#include "bankfile.h"
+#include "questionbank.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+namespace {
+
+// A fresh bank file in a folder of its own.
+struct Fixture
+{
+    QTemporaryDir dir;
+    QString path() const { return dir.filePath(BankFile::kFileName); }
+    Fixture() { BankFile::create(path()); }
+};
+
+void addQuestion(QuestionBank &bank, const QString &question, const QString &answer = "A")
+{
+    bank.append();
+    bank.setValue(Field::Vopros, question);
+    bank.setValue(Field::OtvetA, question + " A");
+    bank.setValue(Field::Otvet, answer);
+    bank.post();
+}
+
+QByteArray fileHash(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+QStringList folderEntries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+}
+
+// Appends `count` questions through the bank class; run as a child process of the test.
+int appendChild(const QString &folder, int count, const QString &tag)
+{
+    try {
+        QuestionBank bank;
+        bank.setLocation(folder);
+        bank.open();
+        for (int i = 0; i < count; ++i)
+            addQuestion(bank, QStringLiteral("%1-%2").arg(tag).arg(i));
+    } catch (const BankError &e) {
+        fprintf(stderr, "%s\n", qPrintable(e.text()));
+        return 1;
+    }
+    return 0;
+}
+
+// Opens the bank of a folder; prints the error and exits 0 when the open failed as it should.
+int openChild(const QString &folder)
+{
+    try {
+        QuestionBank bank;
+        bank.setLocation(folder);
+        bank.open();
+    } catch (const BankError &e) {
+        printf("%s\n", qPrintable(e.text()));
+        return 0;
+    }
+    return 1;
+}
+
+} // namespace
+
+class TestQuestionBank : public QObject
+{
+    Q_OBJECT
+private slots:
+    void numbersRunFromOneAndAreNeverReused()
+    {
+        Fixture f;
+        QuestionBank bank;
+        bank.setLocation(f.dir.path());
+        bank.open();
+        QVERIFY(!bank.hasCurrent());
+        QCOMPARE(bank.recordCount(), 0);
+        for (int i = 1; i <= 5; ++i) {
+            addQuestion(bank, QString::number(i));
+            QCOMPARE(bank.current().nomer, i); // shown at once, read back after the post
+        }
+        QCOMPARE(bank.recordCount(), 5);
+        bank.first();
+        QCOMPARE(bank.current().nomer, 1);
+        QCOMPARE(bank.value(Field::Vopros), QStringLiteral("1"));
+
+        // Removing the highest and a middle record leaves gaps; the next number is after the
+        // highest ever given, also from another handle and after a reopen.
+        bank.remove(5);
+        bank.remove(3);
+        QCOMPARE(bank.recordCount(), 3);
+        bank.close();
+        bank.open();
+        addQuestion(bank, QStringLiteral("6"));
+        QCOMPARE(bank.current().nomer, 6);
+        QCOMPARE(bank.numberRange(), std::make_pair(1, 6));
+        QVERIFY(bank.exists(4));
+        QVERIFY(!bank.exists(3));
+        QCOMPARE(bank.numberAtRank(2), 4);
+        QVERIFY(bank.hasAtLeast(4));
+        QVERIFY(!bank.hasAtLeast(5));
+    }
+
+    void locateHitAndMiss()
+    {
+        Fixture f;
+        QuestionBank bank;
+        bank.setLocation(f.dir.path());
+        bank.open();
+        for (int i = 1; i <= 3; ++i)
+            addQuestion(bank, QStringLiteral("Вопрос %1").arg(i),
+                        QStringLiteral("ABC").mid(i - 1, 1));
+        bank.first();
+        QVERIFY(bank.locate(3));
+        QCOMPARE(bank.value(Field::Vopros), QStringLiteral("Вопрос 3"));
+        QCOMPARE(bank.value(Field::Otvet), QStringLiteral("C"));
+        bank.first();
+        QVERIFY(!bank.locate(99));
+        QCOMPARE(bank.current().nomer, 1); // a miss leaves the record where it was
+        QVERIFY(!bank.locate(0));
+        QCOMPARE(bank.current().nomer, 1);
+    }
+
+    void pendingRecordsAreStoredIfChangedAndDroppedIfNot()
+    {
+        Fixture f;
+        QuestionBank bank;
+        bank.setLocation(f.dir.path());
+        bank.open();
+        addQuestion(bank, QStringLiteral("one"));
+
+        // Append, then append again with nothing set: the first leaves no trace.
+        bank.append();
+        bank.append();
+        bank.first();
+        QCOMPARE(bank.recordCount(), 1);
+        QVERIFY(!bank.isPending());
+
+        // A changed new record is stored by a move.
+        bank.append();
+        bank.setValue(Field::Vopros, QStringLiteral("two"));
+        bank.first();
+        QCOMPARE(bank.recordCount(), 2);
+        QVERIFY(bank.locate(2));
+        QCOMPARE(bank.value(Field::Vopros), QStringLiteral("two"));
+
+        // A changed stored record is written back by a move; setting the same text is no change.
+        bank.first();
+        bank.setValue(Field::Vopros, QStringLiteral("one"));
+        QVERIFY(!bank.isPending());
+        bank.setValue(Field::OtvetE, QStringLiteral("E"));
+        QVERIFY(bank.isPending());
+        bank.locate(2);
+        bank.locate(1);
+        QCOMPARE(bank.value(Field::OtvetE), QStringLiteral("E"));
+
+        // Closing drops a pending record, new or changed.
+        bank.setValue(Field::OtvetE, QStringLiteral("lost"));
+        bank.append();
+        bank.setValue(Field::Vopros, QStringLiteral("lost too"));
+        bank.close();
+        bank.open();
+        // The changed OtvetE was stored by append(); the new record was dropped by close().
+        QCOMPARE(bank.recordCount(), 2);
+        bank.locate(1);
+        QCOMPARE(bank.value(Field::OtvetE), QStringLiteral("lost"));
+        QVERIFY(!bank.locate(3));
+
+        bank.append();
+        bank.setValue(Field::Vopros, QStringLiteral("dropped"));
+        bank.close();
+        bank.open();
+        QCOMPARE(bank.recordCount(), 2);
+    }
+
+    void cancelRestoresTheRecordBefore()
+    {
+        Fixture f;
+        QuestionBank bank;
+        bank.setLocation(f.dir.path());
+        bank.open();
+        addQuestion(bank, QStringLiteral("one"));
+        bank.first();
+        bank.setValue(Field::Vopros, QStringLiteral("changed"));
+        bank.cancel();
+        QCOMPARE(bank.value(Field::Vopros), QStringLiteral("one"));
+        bank.append();
+        bank.cancel();
+        QCOMPARE(bank.current().nomer, 1);
+        QCOMPARE(bank.recordCount(), 1);
+    }
+
+    void textsAreCutToTheFieldSize_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QString>("stored");
+        const QString a250(250, QLatin1Char('a'));
+        const QString ya250(250, QChar(0x044F));                     // я
+        const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80"); // one character, two units
+        QTest::newRow("250 latin") << a250 << 200 << a250.left(200);
+        QTest::newRow("250 cyrillic") << ya250 << 200 << ya250.left(200);
+        QTest::newRow("exactly 200") << a250.left(200) << 200 << a250.left(200);
+        QTest::newRow("emoji at the edge") << QString(199, QLatin1Char('b')) + emoji + emoji << 200
+                                           << QString(199, QLatin1Char('b')) + emoji;
+        QTest::newRow("200 emoji kept whole") << emoji.repeated(201) << 200 << emoji.repeated(200);
+        QTest::newRow("answer of three letters")
+            << QStringLiteral("ABC") << 2 << QStringLiteral("AB");
+    }
+    void textsAreCutToTheFieldSize()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, size);
+        QFETCH(QString, stored);
+        Fixture f;
+        QuestionBank bank;
+        bank.setLocation(f.dir.path());
+        bank.open();
+        bank.append();
+        const Field field = size == 2 ? Field::Otvet : Field::Vopros;
+        bank.setValue(field, text);
+        bank.post();
+        bank.close();
+        bank.open();
+        QCOMPARE(bank.value(field), stored);
+    }
+
+    void textsRoundTripExactly_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("quotes") << QStringLiteral("Функция \"СУММ\" и 'апостроф'");
+        QTest::newRow("sql") << QStringLiteral("x'); DROP TABLE Test; --");
+        QTest::newRow("semicolons") << QStringLiteral("a;b;;c;");
+        QTest::newRow("line breaks") << QStringLiteral("строка 1\nстрока 2\r\n\n");
+        QTest::newRow("spaces kept") << QStringLiteral("  с пробелами  ");
+        QTest::newRow("outside cp1251") << QString::fromUtf8("€ ≠ ∑ 中文 ё Ё ß \xF0\x9F\x93\x8A");
+        QTest::newRow("percent and question mark") << QStringLiteral("100% ? %1 ?1");
+    }
+    void textsRoundTripExactly()
+    {
+        QFETCH(QString, text);
+        Fixture f;
+        QuestionBank bank;
+        bank.setLocation(f.dir.path());
+        bank.open();
+        bank.append();
+        for (int i = 1; i < kFieldCount - 1; ++i)
+            bank.setValue(Field(i), text);
+        bank.post();
+        bank.close();
+        bank.open();
+        for (int i = 1; i < kFieldCount - 1; ++i)
+            QCOMPARE(bank.value(Field(i)), text);
+        QCOMPARE(bank.recordCount(), 1);
+    }
+
+    void fileNameCaseDoesNotMatter()
+    {
+        QTemporaryDir dir;
+        BankFile::create(dir.filePath(QStringLiteral("TEST.DB")));
+        QuestionBank bank;
+        bank.setLocation(dir.path());
+        bank.open();
+        addQuestion(bank, QStringLiteral("q"));
+        QCOMPARE(folderEntries(dir.path()), QStringList{QStringLiteral("TEST.DB")});
+    }
+
+    void folderWithSpacesAndCyrillic()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("Курс Excel #1 %20?"));
+        QVERIFY(QDir().mkpath(folder));
+        BankFile::create(QDir(folder).filePath(BankFile::kFileName));
+        QuestionBank bank;
+        bank.setLocation(folder + QLatin1Char('/'));
+        bank.open();
+        addQuestion(bank, QStringLiteral("q"));
+        QCOMPARE(bank.recordCount(), 1);
+    }
+
+    void badFilesAreRefusedAndLeftAlone_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("words"); // a part of the message that names the fault
+        QTest::newRow("missing") << "missing" << QStringLiteral("не найден");
+        QTest::newRow("directory") << "directory" << QStringLiteral("не файл");
+        QTest::newRow("text file") << "text" << QStringLiteral("повреждён");
+        QTest::newRow("empty file") << "empty" << QStringLiteral("не является банком");
+        QTest::newRow("truncated") << "truncated" << QStringLiteral("повреждён");
+        QTest::newRow("garbage header") << "garbage" << QStringLiteral("повреждён");
+        QTest::newRow("no table") << "notable" << QStringLiteral("не является банком");
+        QTest::newRow("other fields") << "otherfields" << QStringLiteral("не является банком");
+        QTest::newRow("no write permission") << "readonly" << QStringLiteral("Нет прав");
+        QTest::newRow("no read permission") << "unreadable" << QStringLiteral("Нет прав");
+    }
+    void badFilesAreRefusedAndLeftAlone()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, words);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(BankFile::kFileName);
+        makeBadFile(kind, path);
+        const QStringList entriesBefore = folderEntries(dir.path());
+        const QByteArray before = fileHash(path);
+
+        QString message;
+        if (kind == "readonly" || kind == "unreadable") {
+            message = openAsOrdinaryUser(dir.path());
+        } else {
+            QuestionBank bank;
+            bank.setLocation(dir.path());
+            try {
+                bank.open();
+                QFAIL("the bank opened");
+            } catch (const BankError &e) {
+                message = e.text();
+            }
+            QVERIFY(!bank.isOpen());
+            // A failed open leaves the handle usable, and every later operation fails too.
+            QVERIFY_THROWS_EXCEPTION(BankError, bank.first());
+        }
+        QVERIFY2(message.contains(words), qPrintable(message));
+        if (kind != "missing" && kind != "directory")
+            QVERIFY2(message.contains(QDir::toNativeSeparators(path)), qPrintable(message));
+        QCOMPARE(fileHash(path), before);
+        QCOMPARE(folderEntries(dir.path()), entriesBefore); // nothing created, no journal left
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    void twoProcessesAppendingLoseNothing()
+    {
+        Fixture f;
+        const int perChild = 150;
+        QList<QProcess *> children;
+        for (const QString &tag : {QStringLiteral("x"), QStringLiteral("y")}) {
+            auto p = new QProcess(this);
+            p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            p->start(
+                QCoreApplication::applicationFilePath(),
+                {QStringLiteral("append-child"), f.dir.path(), QString::number(perChild), tag});
+            children << p;
+        }
+        for (QProcess *p : children) {
+            QVERIFY(p->waitForFinished(120000));
+            QCOMPARE(p->exitCode(), 0);
+        }
+        QuestionBank bank;
+        bank.setLocation(f.dir.path());
+        bank.open();
+        QCOMPARE(bank.recordCount(), 2 * perChild);
+        QSet<QString> texts;
+        const auto records = bank.recordsAfter(0, 10 * perChild);
+        int last = 0;
+        for (const QuestionRecord &r : records) {
+            QVERIFY(r.nomer > last);
+            last = r.nomer;
+            texts.insert(r.value(Field::Vopros));
+        }
+        QCOMPARE(texts.size(), 2 * perChild);
+        QCOMPARE(last, 2 * perChild);
+    }
+
+    void recordsAfterPagesInOrder()
+    {
+        Fixture f;
+        QuestionBank bank;
+        bank.setLocation(f.dir.path());
+        bank.open();
+        for (int i = 1; i <= 7; ++i)
+            addQuestion(bank, QString::number(i));
+        bank.remove(4);
+        const auto page1 = bank.recordsAfter(0, 3);
+        QCOMPARE(page1.size(), 3);
+        QCOMPARE(page1.last().nomer, 3);
+        const auto page2 = bank.recordsAfter(page1.last().nomer, 3);
+        QCOMPARE(page2.size(), 3);
+        QCOMPARE(page2.first().nomer, 5);
+        QCOMPARE(page2.last().value(Field::Vopros), QStringLiteral("7"));
+        QVERIFY(bank.recordsAfter(7, 3).isEmpty());
+    }
+
+private:
+    static void makeBadFile(const QString &kind, const QString &path)
+    {
+        auto write = [&path](const QByteArray &bytes) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        };
+        auto realBank = [&path](int questions) {
+            BankFile::create(path);
+            QuestionBank bank;
+            bank.setLocation(QFileInfo(path).path());
+            bank.open();
+            for (int i = 0; i < questions; ++i)
+                addQuestion(bank, QString(180, QChar(0x0430 + i % 32)));
+        };
+        // A database of someone else's making.
+        auto rawDatabase = [&path](const QString &sql) {
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "raw");
+                db.setDatabaseName(path);
+                QVERIFY(db.open());
+                QSqlQuery query(db);
+                QVERIFY(query.exec(sql));
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+        };
+        if (kind == "missing") {
+            return;
+        } else if (kind == "directory") {
+            QVERIFY(QDir().mkdir(path));
+        } else if (kind == "text") {
+            write("Nomer;Vopros\n1;Что такое ячейка?\n");
+        } else if (kind == "empty") {
+            write(QByteArray());
+        } else if (kind == "truncated") {
+            realBank(300);
+            QFile file(path);
+            QVERIFY(file.size() > 8192);
+            QVERIFY(file.resize(file.size() / 2));
+        } else if (kind == "garbage") {
+            realBank(3);
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            file.write(QByteArray(64, '\x5a'));
+        } else if (kind == "notable") {
+            rawDatabase(QStringLiteral("CREATE TABLE Other (x INTEGER);"));
+        } else if (kind == "otherfields") {
+            rawDatabase(QStringLiteral("CREATE TABLE Test (Nomer INTEGER PRIMARY KEY, "
+                                       "Question TEXT, Answer TEXT);"));
+        } else if (kind == "readonly") {
+            realBank(1);
+            QVERIFY(QFile::setPermissions(path,
+                                          QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        } else if (kind == "unreadable") {
+            realBank(1);
+            QVERIFY(QFile::setPermissions(path, QFile::WriteOwner));
+        }
+    }
+
+    // File modes do not bind root, so as root the open runs as an ordinary user.
+    static QString openAsOrdinaryUser(const QString &folder)
+    {
+        QStringList command{QCoreApplication::applicationFilePath(), QStringLiteral("open-child"),
+                            folder};
+        if (geteuid() == 0) {
+            const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+            if (setpriv.isEmpty())
+                return QStringLiteral("setpriv missing: cannot drop root rights");
+            // The child must reach its program and the folder.
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                              QFile::ReadOther | QFile::ExeOther);
+            command =
+                QStringList{setpriv, QStringLiteral("--reuid=65534"),
+                            QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups")} +
+                command;
+        }
+        QProcess child;
+        child.start(command.takeFirst(), command);
+        if (!child.waitForFinished(30000) || child.exitCode() != 0)
+            return QStringLiteral("the bank opened, or the child failed: ") +
+                   QString::fromLocal8Bit(child.readAllStandardError());
+        return QString::fromUtf8(child.readAllStandardOutput()).trimmed();
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.value(1) == QLatin1String("append-child"))
+        return appendChild(args.value(2), args.value(3).toInt(), args.value(4));
+    if (args.value(1) == QLatin1String("open-child"))
+        return openChild(args.value(2));
+    TestQuestionBank test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_questionbank.moc"

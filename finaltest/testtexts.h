@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+
+// Every text the test program's windows show, in one place.
+namespace TestTexts {
+
+// The access window.
+inline const QString kAccessTitle = QStringLiteral("Установка прав доступа");
+inline const QString kAdministrator = QStringLiteral("Администратор");
+inline const QString kUser = QStringLiteral("Пользователь");
+inline const QString kOk = QStringLiteral("ОK"); // Cyrillic О, Latin K
+inline const QString kEnterPassword = QStringLiteral("Введите пароль");
+inline const QString kPasswordNotSet =
+    QStringLiteral("Пароль администратора не задан. Задайте его программой set-admin-password "
+                   "из папки программы test.");
+inline const QString kWrongPassword = QStringLiteral("Пароль не верный!!!");
+
+// The testing window.
+inline const QString kTestingTitle = QStringLiteral("Итоговое тестирование ");
+inline const QString kQuestionNumber = QStringLiteral("Вопрос №");
+inline const QString kCheck = QStringLiteral("Проверить");
+inline const QString kNotAllAnswered = QStringLiteral("Вы ответили не на все вопросы");
+// %1: the number of questions an attempt takes.
+inline const QString kTooFewQuestions =
+    QStringLiteral("В банке вопросов меньше %1 вопросов, поэтому тест начать нельзя. Сообщите "
+                   "об этом преподавателю.");
+
+// What follows the count of right answers in the result, by the lowest count that earns it,
+// tested from the top.
+struct MarkRow
+{
+    int from;
+    const char *text;
+};
+inline constexpr std::array<MarkRow, 4> kMarks{{
+    {18, " правильных ответов. Ваша оценка - \"5\"!!!"},
+    {15, " правильных ответов. Ваша оценка - \"4\"!"},
+    {10, " правильных ответов. Ваша оценка - \"3\"."},
+    {0, " правильных ответов. Ваша оценка - \"2\"!"},
+}};
+
+// The question editor.
+inline const QString kEditorTitle = QStringLiteral("Запись нового вопроса");
+inline const QString kQuestion = QStringLiteral("Вопрос");
+inline const QString kWrite = QStringLiteral("Записать");
+inline const QString kMarkTheAnswer = QStringLiteral("Укажите правильный ответ");
+inline const QString kNotAllFilled = QStringLiteral("Не все поля заполнены");
+inline const QString kConfirmRemoval = QStringLiteral("Удалить запись?");
+
+// Both the access window and the other two.
+inline const QString kClose = QStringLiteral("Закрыть");
+
+} // namespace TestTexts
