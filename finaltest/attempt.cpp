@@ -12,25 +12,46 @@ namespace {
 // few gaps never gets there, one with many gaps would otherwise guess for long.
 constexpr int kMaxMisses = 200;
 
+// Draws made again when a record is removed between picking its number and reading it.
+constexpr int kMaxDraws = 5;
+
 } // namespace
 
 bool Attempt::draw(const QuestionBank &bank, std::mt19937_64 &random)
 {
     if (!bank.hasAtLeast(kSize))
         return false;
+    for (int tries = 0; tries < kMaxDraws; ++tries) {
+        if (drawOnce(bank, random)) {
+            m_drawn = true;
+            return true;
+        }
+    }
+    throw BankError(QStringLiteral("Вопросы банка удаляются быстрее, чем их удаётся прочитать. "
+                                   "Попробуйте начать тест ещё раз."));
+}
+
+void Attempt::setQuestions(const std::array<QuestionRecord, kSize> &questions)
+{
+    m_questions = questions;
+    m_drawn = true;
+}
+
+bool Attempt::drawOnce(const QuestionBank &bank, std::mt19937_64 &random)
+{
 
     // A number guessed in the range of the bank's numbers is taken when a record bears it and it
     // is not drawn yet; each taken number is thus uniform among the records still free. After
     // too many misses, a rank among all records does the same without guessing.
     const auto [lowest, highest] = bank.numberRange();
-    std::uniform_int_distribution<int> guess(lowest, highest);
-    std::array<int, kSize> numbers{};
+    std::uniform_int_distribution<qint64> guess(lowest, highest);
+    std::array<qint64, kSize> numbers{};
     int misses = 0;
-    int count = -1;
+    qint64 count = -1;
     for (int position = 0; position < kSize; ++position) {
         const auto taken = numbers.begin() + position;
         for (;;) {
-            int candidate;
+            qint64 candidate;
             if (misses < kMaxMisses) {
                 candidate = guess(random);
                 if (std::find(numbers.begin(), taken, candidate) != taken ||
@@ -42,7 +63,7 @@ bool Attempt::draw(const QuestionBank &bank, std::mt19937_64 &random)
                 if (count < 0)
                     count = bank.recordCount();
                 candidate =
-                    bank.numberAtRank(std::uniform_int_distribution<int>(0, count - 1)(random));
+                    bank.numberAtRank(std::uniform_int_distribution<qint64>(0, count - 1)(random));
                 if (std::find(numbers.begin(), taken, candidate) != taken)
                     continue;
             }
@@ -50,8 +71,14 @@ bool Attempt::draw(const QuestionBank &bank, std::mt19937_64 &random)
             break;
         }
     }
-    m_numbers = numbers;
-    m_drawn = true;
+    std::array<QuestionRecord, kSize> questions;
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        std::optional<QuestionRecord> record = bank.record(numbers[i]);
+        if (!record)
+            return false;
+        questions[i] = std::move(*record);
+    }
+    m_questions = std::move(questions);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "questionrecord.h"
+
 #include <QString>
 
 #include <array>
@@ -7,25 +9,30 @@
 
 class QuestionBank;
 
-// One test attempt without its window: the twenty drawn question numbers, the question on show,
-// the answer key taken from the questions as they are shown, the student's marks, and the
-// grading of the marks against the key. The testing window only shows what this holds.
+// One test attempt without its window: the twenty drawn questions, kept whole from the draw to
+// the end whatever happens to the bank meanwhile, the question on show, the student's marks, and
+// the grading of the marks against the questions' right letters. The testing window only shows
+// what this holds.
 class Attempt
 {
 public:
     static constexpr int kSize = 20;
 
-    // Draws kSize distinct numbers, each uniformly among the records that exist. False, with
-    // nothing drawn, when the bank holds fewer than kSize records. Throws BankError.
+    // Draws kSize distinct records, each uniformly among the records that exist, and keeps them.
+    // False, with nothing drawn, when the bank holds fewer than kSize records. Throws
+    // BankError.
     bool draw(const QuestionBank &bank, std::mt19937_64 &random);
     // Draws with a generator seeded from the clock and the system's entropy.
     bool draw(const QuestionBank &bank);
 
     bool isDrawn() const { return m_drawn; }
     // Positions run from 1 to kSize.
-    int number(int position) const { return m_numbers[size_t(position - 1)]; }
-    QString key(int position) const { return m_key[size_t(position - 1)]; }
-    void setKey(int position, const QString &answer) { m_key[size_t(position - 1)] = answer; }
+    qint64 number(int position) const { return question(position).nomer; }
+    const QuestionRecord &question(int position) const { return m_questions[size_t(position - 1)]; }
+    // The right letter of a position, as its record holds it.
+    QString key(int position) const { return question(position).value(Field::Otvet); }
+    // Takes these questions as the drawn ones.
+    void setQuestions(const std::array<QuestionRecord, kSize> &questions);
 
     // The position of the question on show; the first one at the start.
     int position() const { return m_position; }
@@ -46,8 +53,10 @@ public:
     static QString markText(int correctCount);
 
 private:
-    std::array<int, kSize> m_numbers{};
-    std::array<QString, kSize> m_key;
+    // One go at the draw: false when a drawn record vanished before it was read.
+    bool drawOnce(const QuestionBank &bank, std::mt19937_64 &random);
+
+    std::array<QuestionRecord, kSize> m_questions;
     std::array<QString, kSize> m_marks;
     int m_position = 1;
     int m_correct = 0;

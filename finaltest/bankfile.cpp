@@ -6,6 +6,7 @@
 #include "questionrecord.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -62,6 +63,26 @@ void checkStructure(const QSqlDatabase &db, const QString &path, int busyTimeout
             QStringLiteral("Банк вопросов %1 повреждён: файл короче, чем должен быть.").arg(shown));
 }
 
+// A bank in WAL mode is read through a shared-memory file beside it, which a reader must be able
+// to create or write; in a folder it may not write, SQLite cannot read the bank at all.
+bool isWalMode(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = file.read(20);
+    return header.size() == 20 && header.startsWith("SQLite format 3") && header[18] == 2 &&
+           header[19] == 2;
+}
+
+bool mayWriteBeside(const QString &path)
+{
+    const QFileInfo shm(path + QStringLiteral("-shm"));
+    if (shm.exists())
+        return shm.isWritable();
+    return QFileInfo(QFileInfo(path).absolutePath()).isWritable();
+}
+
 void drop(const QString &connection)
 {
     QSqlDatabase::database(connection, false).close();
@@ -87,8 +108,9 @@ QString find(const QString &folder)
     return exact;
 }
 
-QString connect(const QString &folder, const QString &connection, int busyTimeoutMs)
+QString connect(const QString &folder, const QString &connection, int busyTimeoutMs, Access access)
 {
+    const bool readOnly = access == Access::ReadOnly;
     if (folder.isEmpty())
         throw BankError(QStringLiteral("Не задана папка банка вопросов."));
     const QString path = find(folder);
@@ -98,18 +120,32 @@ QString connect(const QString &folder, const QString &connection, int busyTimeou
         throw BankError(QStringLiteral("Банк вопросов не найден: %1").arg(shown));
     if (!info.isFile())
         throw BankError(QStringLiteral("На месте банка вопросов %1 лежит не файл.").arg(shown));
-    if (!info.isReadable() || !info.isWritable())
+    if (readOnly && !info.isReadable())
+        throw BankError(QStringLiteral("Нет прав на чтение банка вопросов %1.").arg(shown));
+    if (!readOnly && (!info.isReadable() || !info.isWritable()))
         throw BankError(
             QStringLiteral("Нет прав на чтение и запись банка вопросов %1.").arg(shown));
+    // Storing a record writes a journal beside the bank.
+    if (!readOnly && !QFileInfo(info.absolutePath()).isWritable())
+        throw BankError(QStringLiteral("Нет прав на запись в папку банка вопросов %1: чтобы "
+                                       "записывать вопросы, нужно право создавать в ней файлы.")
+                            .arg(QDir::toNativeSeparators(info.absolutePath())));
+    if (isWalMode(path) && !mayWriteBeside(path))
+        throw BankError(QStringLiteral("Банк вопросов %1 нельзя прочитать: он сохранён в режиме "
+                                       "WAL, а для чтения такого банка нужно право записи в его "
+                                       "папку.")
+                            .arg(shown));
 
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        // mode=rw: a missing file is an error instead of a new empty database.
+        // mode=rw or ro: a missing file is an error instead of a new empty database.
         QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
-        url.setQuery(QStringLiteral("mode=rw"));
+        url.setQuery(readOnly ? QStringLiteral("mode=ro") : QStringLiteral("mode=rw"));
         db.setDatabaseName(url.toString(QUrl::FullyEncoded));
         db.setConnectOptions(
-            QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(kEngineWaitMs));
+            QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1%2")
+                .arg(kEngineWaitMs)
+                .arg(readOnly ? QStringLiteral(";QSQLITE_OPEN_READONLY") : QString()));
         if (!db.open()) {
             const QSqlError error = db.lastError();
             db = QSqlDatabase();

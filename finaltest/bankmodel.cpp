@@ -1,5 +1,7 @@
 #include "bankmodel.h"
 
+#include "testtexts.h"
+
 #include <algorithm>
 
 BankModel::BankModel(QuestionBank &bank, QObject *parent)
@@ -34,7 +36,9 @@ QVariant BankModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
     case Qt::EditRole:
         if (field == Field::Nomer)
-            return record.nomer == 0 ? QVariant() : QVariant(record.nomer);
+            return isNewRow(index.row()) ? QVariant() : QVariant(record.nomer);
+        if (role == Qt::DisplayRole && record.value(field).size() > kShownCharacters)
+            return cutToCharacters(record.value(field), kShownCharacters) + QChar(u'…');
         return record.value(field);
     case Qt::TextAlignmentRole:
         if (field == Field::Nomer)
@@ -114,7 +118,8 @@ void BankModel::fetchMore(const QModelIndex &parent)
 {
     if (!canFetchMore(parent))
         return;
-    const int after = m_headCount > 0 ? m_rows.at(m_headCount - 1).nomer : 0;
+    const std::optional<qint64> after =
+        m_headCount > 0 ? std::optional(m_rows.at(m_headCount - 1).nomer) : std::nullopt;
     QList<QuestionRecord> page;
     try {
         page = m_bank.recordsAfter(after, kPageSize);
@@ -126,7 +131,7 @@ void BankModel::fetchMore(const QModelIndex &parent)
     bool complete = page.size() < kPageSize;
     if (m_headCount < m_rows.size()) {
         // The pages have caught up with the records stored here, which are shown already.
-        const int tailStart = m_rows.at(m_headCount).nomer;
+        const qint64 tailStart = m_rows.at(m_headCount).nomer;
         const auto reached = std::find_if(
             page.begin(), page.end(), [tailStart](const auto &r) { return r.nomer >= tailStart; });
         if (reached != page.end()) {
@@ -153,7 +158,7 @@ void BankModel::reload()
 {
     QList<QuestionRecord> page;
     if (m_bank.isOpen())
-        page = m_bank.recordsAfter(0, kPageSize);
+        page = m_bank.recordsAfter(std::nullopt, kPageSize);
     beginResetModel();
     m_rows = page;
     m_headCount = int(page.size());
@@ -192,12 +197,12 @@ void BankModel::refreshRow(int row)
     emit headerDataChanged(Qt::Vertical, row, row);
 }
 
-int BankModel::rowOf(int nomer) const
+int BankModel::rowOf(qint64 nomer) const
 {
     // The fetched pages and the records stored here since are both in ascending number, and
     // every record stored here numbers above the pages.
     const auto found = std::lower_bound(m_rows.cbegin(), m_rows.cend(), nomer,
-                                        [](const auto &r, int n) { return r.nomer < n; });
+                                        [](const auto &r, qint64 n) { return r.nomer < n; });
     return found != m_rows.cend() && found->nomer == nomer ? int(found - m_rows.cbegin()) : -1;
 }
 
@@ -235,7 +240,7 @@ void BankModel::moveTo(int row)
     if (row == m_currentRow || row < 0 || row >= rowCount() || isNewRow(row))
         return;
     // Settling never moves the rows above the new row, so `row` still names the same record.
-    const int nomer = m_rows.at(row).nomer;
+    const qint64 nomer = m_rows.at(row).nomer;
     show(m_bank.settle());
     if (!m_bank.locate(nomer))
         throw BankError(QStringLiteral("Вопрос № %1 уже удалён из банка.").arg(nomer));
@@ -255,6 +260,14 @@ void BankModel::append()
 
 void BankModel::setValue(Field field, const QString &text)
 {
+    if (field == Field::Otvet) {
+        const std::optional<QString> letter = answerLetter(text);
+        if (!letter)
+            throw BankError(TestTexts::kAnswerLetterOnly);
+        m_bank.setValue(field, *letter);
+        refreshRow(m_currentRow);
+        return;
+    }
     m_bank.setValue(field, text);
     refreshRow(m_currentRow);
 }

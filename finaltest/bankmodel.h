@@ -16,6 +16,9 @@ class BankModel : public QAbstractTableModel
     Q_OBJECT
 public:
     static constexpr int kPageSize = 200;
+    // Characters of a text the grid shows in a cell; a longer one is cut, with an ellipsis, so
+    // that a huge text costs no more to lay out than a line.
+    static constexpr int kShownCharacters = 300;
 
     explicit BankModel(QuestionBank &bank, QObject *parent = nullptr);
 
@@ -44,6 +47,8 @@ public:
     void moveTo(int row);
     // Starts a new record as the last row, storing or dropping a pending record first.
     void append();
+    // Stores the pending record if a value of it was changed, drops it if none was.
+    void settle() { show(m_bank.settle()); }
     void setValue(Field field, const QString &text);
     // Stores the pending record; the row stays current and shows the bank's number.
     void post();
@@ -63,7 +68,7 @@ private:
     void show(QuestionBank::Settled settled);
     void setCurrentRow(int row);
     // The row of the stored record of that number, or -1.
-    int rowOf(int nomer) const;
+    int rowOf(qint64 nomer) const;
     void refreshRow(int row);
     Marker markerOf(int row) const;
     const QuestionRecord &recordAt(int row) const;

@@ -6,13 +6,11 @@
 
 namespace {
 
-QStringList names(bool withNumber)
+QStringList columnNames()
 {
     QStringList list;
-    for (const FieldInfo &field : kFields) {
-        if (withNumber || field.size > 0)
-            list << QLatin1String(field.name);
-    }
+    for (const FieldInfo &field : kFields)
+        list << QLatin1String(field.name);
     return list;
 }
 
@@ -22,7 +20,7 @@ namespace BankSchema {
 
 QString columns()
 {
-    return names(true).join(QStringLiteral(", "));
+    return columnNames().join(QStringLiteral(", "));
 }
 
 QString createTable()
@@ -43,10 +41,13 @@ QString insert()
         .arg(columns(), QStringLiteral(", ?").repeated(kFieldCount - 1));
 }
 
-QString update()
+QString update(const QList<Field> &fields)
 {
-    return QStringLiteral("UPDATE Test SET %1 = ? WHERE Nomer = ?")
-        .arg(names(false).join(QStringLiteral(" = ?, ")));
+    QStringList sets;
+    for (const Field field : fields)
+        sets << QLatin1String(fieldInfo(field).name) + QStringLiteral(" = ?");
+    return QStringLiteral("UPDATE Test SET %1 WHERE Nomer = ?")
+        .arg(sets.join(QStringLiteral(", ")));
 }
 
 } // namespace BankSchema

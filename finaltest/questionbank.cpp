@@ -17,7 +17,7 @@ using BankQuery::fail;
 QuestionRecord recordFrom(const QSqlQuery &query)
 {
     QuestionRecord record;
-    record.nomer = query.value(0).toInt();
+    record.nomer = query.value(0).toLongLong();
     for (int i = 1; i < kFieldCount; ++i)
         record.values[size_t(i)] = query.value(i).toString();
     return record;
@@ -63,7 +63,8 @@ void QuestionBank::open()
 {
     if (isOpen())
         return;
-    BankFile::connect(m_location, m_connection, m_busyTimeoutMs);
+    BankFile::connect(m_location, m_connection, m_busyTimeoutMs,
+                      m_readOnly ? BankFile::Access::ReadOnly : BankFile::Access::ReadWrite);
     m_hasCurrent = false;
     m_pending = Pending::None;
     m_modified = false;
@@ -101,7 +102,7 @@ int QuestionBank::recordCount() const
     return query.value(0).toInt();
 }
 
-bool QuestionBank::fetchCurrent(const QString &where, int number)
+bool QuestionBank::fetchCurrent(const QString &where, qint64 number)
 {
     QSqlQuery query = newQuery();
     query.prepare(QStringLiteral("SELECT %1 FROM Test %2").arg(BankSchema::columns(), where));
@@ -128,7 +129,7 @@ void QuestionBank::first()
     }
 }
 
-bool QuestionBank::locate(int nomer)
+bool QuestionBank::locate(qint64 nomer)
 {
     requireOpen();
     settle();
@@ -180,8 +181,10 @@ void QuestionBank::setValue(Field field, const QString &text)
         m_before = m_current;
         m_hadCurrentBefore = true;
         m_pending = Pending::Edited;
+        m_changed.fill(false);
     }
     m_current.setValue(field, cut);
+    m_changed[size_t(field)] = true;
     m_modified = true;
 }
 
@@ -190,20 +193,34 @@ void QuestionBank::post()
     requireOpen();
     if (m_pending == Pending::None)
         return;
+    if (m_storeRule) {
+        const QString refusal = m_storeRule(m_current);
+        if (!refusal.isEmpty())
+            throw BankError(refusal);
+    }
     const bool isNew = m_pending == Pending::Started;
     QSqlQuery query = newQuery();
-    query.prepare(isNew ? BankSchema::insert() : BankSchema::update());
-    if (isNew)
+    if (isNew) {
+        query.prepare(BankSchema::insert());
         query.addBindValue(QVariant()); // the table gives the number
-    for (int i = 1; i < kFieldCount; ++i)
-        query.addBindValue(m_current.values[size_t(i)]);
-    if (!isNew)
+        for (int i = 1; i < kFieldCount; ++i)
+            query.addBindValue(m_current.values[size_t(i)]);
+    } else {
+        QList<Field> changed;
+        for (int i = 1; i < kFieldCount; ++i) {
+            if (m_changed[size_t(i)])
+                changed << Field(i);
+        }
+        query.prepare(BankSchema::update(changed));
+        for (const Field field : changed)
+            query.addBindValue(m_current.value(field));
         query.addBindValue(m_current.nomer);
+    }
     run(query, QStringLiteral("Не удалось записать вопрос в банк."));
 
-    int nomer = m_current.nomer;
+    qint64 nomer = m_current.nomer;
     if (isNew) {
-        nomer = query.lastInsertId().toInt();
+        nomer = query.lastInsertId().toLongLong();
     } else if (query.numRowsAffected() == 0) {
         throw BankError(
             QStringLiteral("Вопрос № %1 уже удалён из банка другим пользователем.").arg(nomer));
@@ -224,7 +241,7 @@ void QuestionBank::cancel()
     m_modified = false;
 }
 
-void QuestionBank::remove(int nomer)
+void QuestionBank::remove(qint64 nomer)
 {
     requireOpen();
     cancel();
@@ -253,7 +270,7 @@ bool QuestionBank::hasAtLeast(int count) const
     return query.value(0).toInt() >= count;
 }
 
-std::pair<int, int> QuestionBank::numberRange() const
+std::pair<qint64, qint64> QuestionBank::numberRange() const
 {
     requireOpen();
     QSqlQuery query = newQuery();
@@ -262,10 +279,10 @@ std::pair<int, int> QuestionBank::numberRange() const
                          "SELECT (SELECT MIN(Nomer) FROM Test), (SELECT MAX(Nomer) FROM Test)")) ||
         !query.next())
         fail(QStringLiteral("Не удалось прочитать номера вопросов."), query.lastError());
-    return {query.value(0).toInt(), query.value(1).toInt()};
+    return {query.value(0).toLongLong(), query.value(1).toLongLong()};
 }
 
-bool QuestionBank::exists(int nomer) const
+bool QuestionBank::exists(qint64 nomer) const
 {
     requireOpen();
     QSqlQuery query = newQuery();
@@ -275,7 +292,7 @@ bool QuestionBank::exists(int nomer) const
     return query.next();
 }
 
-int QuestionBank::numberAtRank(int rank) const
+qint64 QuestionBank::numberAtRank(qint64 rank) const
 {
     requireOpen();
     QSqlQuery query = newQuery();
@@ -285,17 +302,31 @@ int QuestionBank::numberAtRank(int rank) const
     if (!query.next())
         throw BankError(
             QStringLiteral("В банке нет вопроса с порядковым номером %1.").arg(rank + 1));
-    return query.value(0).toInt();
+    return query.value(0).toLongLong();
 }
 
-QList<QuestionRecord> QuestionBank::recordsAfter(int after, int limit) const
+std::optional<QuestionRecord> QuestionBank::record(qint64 nomer) const
+{
+    requireOpen();
+    QSqlQuery query = newQuery();
+    query.prepare(QStringLiteral("SELECT %1 FROM Test WHERE Nomer = ?").arg(BankSchema::columns()));
+    query.addBindValue(nomer);
+    run(query, QStringLiteral("Не удалось прочитать вопрос из банка."));
+    if (!query.next())
+        return std::nullopt;
+    return recordFrom(query);
+}
+
+QList<QuestionRecord> QuestionBank::recordsAfter(std::optional<qint64> after, int limit) const
 {
     requireOpen();
     QSqlQuery query = newQuery();
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT %1 FROM Test WHERE Nomer > ? ORDER BY Nomer LIMIT ?")
-                      .arg(BankSchema::columns()));
-    query.addBindValue(after);
+    query.prepare(
+        QStringLiteral("SELECT %1 FROM Test %2 ORDER BY Nomer LIMIT ?")
+            .arg(BankSchema::columns(), after ? QStringLiteral("WHERE Nomer > ?") : QString()));
+    if (after)
+        query.addBindValue(*after);
     query.addBindValue(limit);
     run(query, QStringLiteral("Не удалось прочитать вопросы банка."));
     QList<QuestionRecord> records;

@@ -7,6 +7,9 @@
 #include <QList>
 #include <QString>
 
+#include <array>
+#include <functional>
+#include <optional>
 #include <utility>
 
 class QSqlQuery;
@@ -33,6 +36,12 @@ public:
     QString location() const { return m_location; }
     // How long an operation waits for another run's lock before it fails.
     void setBusyTimeout(int milliseconds) { m_busyTimeoutMs = milliseconds; }
+    // A bank opened for reading only needs no right to write the file or its folder; every
+    // change to it fails.
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    // What a record must be to be stored: the rule gives the reason to refuse it, or nothing.
+    using StoreRule = std::function<QString(const QuestionRecord &)>;
+    void setStoreRule(StoreRule rule) { m_storeRule = std::move(rule); }
 
     // Opens the bank; the first record becomes current. Opening an open bank changes nothing.
     // Never creates or alters the file: a missing or foreign file is an error.
@@ -45,7 +54,7 @@ public:
     // Moves to the record with the lowest number (or to none, when the table is empty).
     void first();
     // Moves to the record of that number; false, and the current record stays, when none has it.
-    bool locate(int nomer);
+    bool locate(qint64 nomer);
     bool hasCurrent() const { return m_hasCurrent; }
     const QuestionRecord &current() const { return m_current; }
     QString value(Field field) const;
@@ -54,7 +63,9 @@ public:
     void append();
     // Sets a field of the current record, cut to the field's size. Makes a stored record pending.
     void setValue(Field field, const QString &text);
-    // Stores the pending record; a new one gets its number. The record stays current.
+    // Stores the pending record; a new one gets its number. The record stays current. Of a
+    // stored record only the fields changed here are written, so that what another run stored
+    // in the others since stays.
     void post();
     // Drops the pending record; the record that was current before it becomes current again.
     void cancel();
@@ -65,17 +76,20 @@ public:
     bool isModified() const { return m_modified; }
 
     // Removes the record of that number, after dropping any pending record.
-    void remove(int nomer);
+    void remove(qint64 nomer);
 
     // What the draw needs: the lowest and highest number, whether a number is taken, and the
     // number at a rank in ascending order. None of them reads the whole table.
     bool hasAtLeast(int count) const;
-    std::pair<int, int> numberRange() const;
-    bool exists(int nomer) const;
-    int numberAtRank(int rank) const;
+    std::pair<qint64, qint64> numberRange() const;
+    bool exists(qint64 nomer) const;
+    qint64 numberAtRank(qint64 rank) const;
+    // The stored record of that number, without moving the current record.
+    std::optional<QuestionRecord> record(qint64 nomer) const;
 
-    // Up to `limit` stored records with numbers above `after`, in ascending order.
-    QList<QuestionRecord> recordsAfter(int after, int limit) const;
+    // Up to `limit` stored records with numbers above `after` (from the lowest, when there is
+    // none), in ascending order.
+    QList<QuestionRecord> recordsAfter(std::optional<qint64> after, int limit) const;
 
 private:
     enum class Pending { None, Started, Edited };
@@ -85,7 +99,7 @@ private:
     bool exec(QSqlQuery &query, const QString &sql = QString()) const;
     void run(QSqlQuery &query, const QString &what) const;
     QSqlQuery newQuery() const;
-    bool fetchCurrent(const QString &where, int number);
+    bool fetchCurrent(const QString &where, qint64 number);
 
     QString m_connection;
     QString m_location;
@@ -96,5 +110,9 @@ private:
     bool m_hadCurrentBefore = false;
     Pending m_pending = Pending::None;
     bool m_modified = false;
+    // The fields of a changed stored record that were set here.
+    std::array<bool, kFieldCount> m_changed{};
+    bool m_readOnly = false;
+    StoreRule m_storeRule;
     int m_busyTimeoutMs = BankQuery::kBusyTimeoutMs;
 };

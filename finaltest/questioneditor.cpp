@@ -56,6 +56,20 @@ QPlainTextEdit *newMemo(const QString &name, const QRect &geometry, QWidget *par
     return memo;
 }
 
+// Why a record may not be stored, or nothing: the grid's rows are held to what "Записать" asks
+// of a new question, so that no half-typed row reaches the test.
+QString refusalOf(const QuestionRecord &record)
+{
+    for (const Field field : {Field::Vopros, Field::OtvetA, Field::OtvetB, Field::OtvetC,
+                              Field::OtvetD, Field::Otvet}) {
+        if (record.value(field).trimmed().isEmpty())
+            return kNotAllFilled;
+    }
+    if (answerLetter(record.value(Field::Otvet)) != record.value(Field::Otvet))
+        return kAnswerLetterOnly;
+    return QString();
+}
+
 // Like the data grid it stands for: the column is wide enough for that many average characters,
 // and never narrower than its title.
 int columnWidth(const QFontMetrics &metrics, const FieldInfo &field)
@@ -78,6 +92,7 @@ QuestionEditor::QuestionEditor(const QString &bankFolder, QWidget *parent) : QWi
                        .fontPixels = 11,
                        .background = kSkyBlue});
     m_bank.setLocation(bankFolder);
+    m_bank.setStoreRule(refusalOf);
     // Message boxes and other programs leave the bank open: only another window of the
     // program closes it.
     auto activation = new WindowActivation(this);
@@ -221,7 +236,22 @@ void QuestionEditor::closeBank()
 
 void QuestionEditor::closeEvent(QCloseEvent *event)
 {
-    // Closing the editor by any means ends the program, dropping a pending record.
+    // Closing the editor by any means ends the program. A row changed in the grid is stored as
+    // leaving it would store it; a new row left blank is dropped.
+    if (m_model && m_bank.isOpen()) {
+        commitGridEditor();
+        QString error;
+        try {
+            m_model->settle();
+        } catch (const BankError &e) {
+            error = e.text();
+        }
+        syncGridCursor();
+        if (!error.isEmpty() && !confirm(this, kCloseWithoutStoring.arg(error))) {
+            event->ignore();
+            return;
+        }
+    }
     if (m_model)
         m_model->clear();
     m_bank.close();
@@ -253,7 +283,8 @@ void QuestionEditor::writeQuestion()
     }
     for (const QPlainTextEdit *memo :
          {m_questionEdit, m_optionEdits[0], m_optionEdits[1], m_optionEdits[2], m_optionEdits[3]}) {
-        if (memo->toPlainText().isEmpty()) {
+        // Line breaks and spaces alone are no answer.
+        if (memo->toPlainText().trimmed().isEmpty()) {
             showMessage(this, kNotAllFilled);
             return;
         }

@@ -16,3 +16,17 @@ QString cutToCharacters(const QString &text, int size)
     }
     return text.left(units);
 }
+
+std::optional<QString> answerLetter(const QString &typed)
+{
+    static const QString kLatin = QStringLiteral("ABCD");
+    static const QString kCyrillic = QStringLiteral("АВС"); // look like A, B and C
+    if (typed.size() != 1)
+        return std::nullopt;
+    const QChar letter = typed.at(0).toUpper();
+    for (int i = 0; i < kLatin.size(); ++i) {
+        if (letter == kLatin.at(i) || (i < kCyrillic.size() && letter == kCyrillic.at(i)))
+            return QString(kLatin.at(i));
+    }
+    return std::nullopt;
+}

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 
 // The fields of a question record, in the order of the table and of the editor's grid.
 enum class Field { Nomer, Vopros, OtvetA, OtvetB, OtvetC, OtvetD, OtvetE, Otvet };
@@ -35,10 +36,11 @@ inline const FieldInfo &fieldInfo(Field field)
     return kFields[size_t(field)];
 }
 
-// One question of the bank. The number is 0 until the bank has stored the record.
+// One question of the bank. The number means nothing until the bank has stored the record: any
+// 64-bit number, zero and negative ones included, may be a stored record's.
 struct QuestionRecord
 {
-    int nomer = 0;
+    qint64 nomer = 0;
     std::array<QString, kFieldCount> values; // values[0] is unused: the number lives in nomer
 
     QString value(Field field) const;
@@ -48,3 +50,7 @@ struct QuestionRecord
 
 // Cuts a text to at most `size` characters without splitting a character in two.
 QString cutToCharacters(const QString &text, int size);
+
+// The right answer's letter as the bank keeps it, a Latin capital A to D, for a letter typed in
+// either case, Latin or its Cyrillic look-alike (А, В, С); nothing for any other text.
+std::optional<QString> answerLetter(const QString &typed);

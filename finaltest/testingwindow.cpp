@@ -60,6 +60,8 @@ TestingWindow::TestingWindow(const QString &bankFolder, QWidget *parent) : QWidg
                        .fontPixels = 11,
                        .background = kSkyBlue});
     m_bank.setLocation(bankFolder);
+    // A student's account may read the bank and nothing more.
+    m_bank.setReadOnly(true);
     // Focus that comes back from a message box or another program is no new attempt.
     connect(new WindowActivation(this), &WindowActivation::activated, this,
             &TestingWindow::startAttempt, Qt::SingleShotConnection);
@@ -160,9 +162,14 @@ void TestingWindow::createControls()
         letter->adjustSize();
     }
 
-    // The correct letter of the shown question; only its last pixel column is in the window.
+    // The correct letter of the shown question; only its last pixel column is in the window. No
+    // student may reach it: no focus, no mouse, no menu, nothing to copy, nothing for a screen
+    // reader (an edit that echoes nothing hands out no text).
     m_keyEdit = dataEdit(this, QStringLiteral("DBEdit7"), QRect(-24, 0, 25, 21));
     m_keyEdit->setFocusPolicy(Qt::NoFocus);
+    m_keyEdit->setContextMenuPolicy(Qt::NoContextMenu);
+    m_keyEdit->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_keyEdit->setEchoMode(QLineEdit::NoEcho);
 
     // The count of right answers after a check; never shown.
     m_countEdit = new QLineEdit(QStringLiteral("Edit1"), this);
@@ -212,14 +219,23 @@ void TestingWindow::showMark(int position)
     label->adjustSize();
 }
 
-void TestingWindow::showCurrentRecord()
+void TestingWindow::showDrawnQuestion()
 {
     const int position = m_attempt.position();
-    m_attempt.setKey(position, m_bank.value(Field::Otvet));
-    setTextFromStart(m_questionEdit, m_bank.value(Field::Vopros));
+    const QuestionRecord &question = m_attempt.question(position);
+    setTextFromStart(m_questionEdit, question.value(Field::Vopros));
     for (int j = 0; j < 4; ++j)
-        setTextFromStart(m_optionEdits[j], m_bank.value(kOptions[j].field));
+        setTextFromStart(m_optionEdits[j], question.value(kOptions[j].field));
     setTextFromStart(m_keyEdit, m_attempt.key(position));
+}
+
+void TestingWindow::disableAttempt()
+{
+    for (QWidget *w : m_questionButtons)
+        w->setEnabled(false);
+    for (QWidget *w : m_radioButtons)
+        w->setEnabled(false);
+    m_checkButton->setEnabled(false);
 }
 
 void TestingWindow::startAttempt()
@@ -228,21 +244,17 @@ void TestingWindow::startAttempt()
     try {
         m_bank.open();
         if (!m_attempt.draw(m_bank)) {
-            for (QWidget *w : m_questionButtons)
-                w->setEnabled(false);
-            for (QWidget *w : m_radioButtons)
-                w->setEnabled(false);
-            m_checkButton->setEnabled(false);
+            disableAttempt();
             showMessage(this, kTooFewQuestions.arg(Attempt::kSize));
             return;
         }
-        m_bank.first();
-        m_bank.locate(m_attempt.number(1));
     } catch (const BankError &e) {
+        // Without questions there is nothing to answer and nothing to check.
+        disableAttempt();
         showError(this, e.text());
         return;
     }
-    showCurrentRecord();
+    showDrawnQuestion();
 }
 
 void TestingWindow::showQuestion(int position)
@@ -250,14 +262,9 @@ void TestingWindow::showQuestion(int position)
     uncheckRadioButtons();
     m_attempt.moveTo(position);
     showPosition();
-    try {
-        m_bank.first();
-        m_bank.locate(m_attempt.number(position));
-    } catch (const BankError &e) {
-        showError(this, e.text());
-        return;
-    }
-    showCurrentRecord();
+    // The attempt holds the questions it drew: a record changed or removed in the bank since
+    // does not change the question on show.
+    showDrawnQuestion();
 }
 
 void TestingWindow::markAnswer(int option)

@@ -41,8 +41,9 @@ private:
     void markAnswer(int option);
     void checkAnswers();
     void uncheckRadioButtons();
-    // Reads the question on show from the bank's current record and shows it.
-    void showCurrentRecord();
+    // Shows the question of the current position as the attempt drew it.
+    void showDrawnQuestion();
+    void disableAttempt();
     void showPosition();
     void showMark(int position);
 

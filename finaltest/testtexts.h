@@ -49,6 +49,12 @@ inline const QString kWrite = QStringLiteral("Записать");
 inline const QString kMarkTheAnswer = QStringLiteral("Укажите правильный ответ");
 inline const QString kNotAllFilled = QStringLiteral("Не все поля заполнены");
 inline const QString kConfirmRemoval = QStringLiteral("Удалить запись?");
+inline const QString kAnswerLetterOnly =
+    QStringLiteral("В поле «Правильный ответ» пишется одна буква: A, B, C или D.");
+// %1: why the row could not be stored.
+inline const QString kCloseWithoutStoring =
+    QStringLiteral("Изменённую строку таблицы записать не удалось:\n%1\n\nЗакрыть окно без её "
+                   "записи?");
 
 // Both the access window and the other two.
 inline const QString kClose = QStringLiteral("Закрыть");

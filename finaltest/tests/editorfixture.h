@@ -21,6 +21,8 @@ using namespace WindowTest;
 
 inline const QString kMarkAnswer = QStringLiteral("Укажите правильный ответ");
 inline const QString kNotAllFilled = QStringLiteral("Не все поля заполнены");
+inline const QString kAnswerLetterOnly =
+    QStringLiteral("В поле «Правильный ответ» пишется одна буква: A, B, C или D.");
 
 // The editor shown over a bank of its own, with the records of the given numbers, in a
 // temporary folder or in the folder given.
@@ -114,6 +116,17 @@ struct Editor
         typeText(editor, text);
         QTest::keyClick(editor, Qt::Key_Return);
         QTRY_VERIFY(!grid()->indexWidget(index)); // the delegate commits a moment later
+    }
+
+    // Fills every field of a grid row a question needs, option k as "<question> — <letter>".
+    void fillRow(int row, const QString &question,
+                 const QString &answer = QStringLiteral("B")) const
+    {
+        editCell(row, Field::Vopros, question);
+        for (int k = 0; k < 4; ++k)
+            editCell(row, Field(int(Field::OtvetA) + k),
+                     question + QStringLiteral(" — ") + QChar(u'A' + k));
+        editCell(row, Field::Otvet, answer);
     }
 
     QString cell(int row, Field field) const

@@ -41,6 +41,17 @@ std::vector<int> sparse()
     return numbers;
 }
 
+// An attempt over twenty questions whose right letter is `key`.
+Attempt withKey(const QString &key)
+{
+    std::array<QuestionRecord, Attempt::kSize> questions;
+    for (QuestionRecord &question : questions)
+        question.setValue(Field::Otvet, key);
+    Attempt attempt;
+    attempt.setQuestions(questions);
+    return attempt;
+}
+
 // Marks the first `correct` positions with one letter and the rest with another.
 void markWithCorrect(Attempt &attempt, int correct, const QString &right, const QString &wrong)
 {
@@ -165,9 +176,7 @@ private slots:
     {
         QFETCH(int, correct);
         QFETCH(QString, message);
-        Attempt attempt;
-        for (int position = 1; position <= Attempt::kSize; ++position)
-            attempt.setKey(position, QStringLiteral("C"));
+        Attempt attempt = withKey(QStringLiteral("C"));
         markWithCorrect(attempt, correct, QStringLiteral("C"), QStringLiteral("D"));
         QCOMPARE(attempt.firstUnmarked(), 0);
         QCOMPARE(attempt.grade(), correct);
@@ -195,9 +204,7 @@ private slots:
         QFETCH(QString, key);
         QFETCH(QString, mark);
         QFETCH(int, correct);
-        Attempt attempt;
-        for (int position = 1; position <= Attempt::kSize; ++position)
-            attempt.setKey(position, key);
+        Attempt attempt = withKey(key);
         markWithCorrect(attempt, Attempt::kSize, mark, mark);
         QCOMPARE(attempt.grade(), correct);
     }

@@ -203,15 +203,16 @@ private slots:
             << QStringList{"В", "a", "b", "c", none} << 4 << kNotAllFilled << QStringList();
         QTest::newRow("marked, option B emptied")
             << QStringList{"В", "a", "", "c", "d"} << 2 << kNotAllFilled << QStringList();
-        QTest::newRow("a space is filled")
-            << QStringList{"Вопрос?", " ", "b", "c", "d"} << 1 << QString()
-            << QStringList{"Вопрос?", " ", "b", "c", "d", "A"};
-        QTest::newRow("a line break is filled")
-            << QStringList{"Вопрос?", "a", "b", "c", "\n"} << 2 << QString()
-            << QStringList{"Вопрос?", "a", "b", "c", "\n", "B"};
-        QTest::newRow("B and C untouched hold a line break")
-            << QStringList{"Сумма?", "=СУММ(A1:A3)", none, none, "=A1+A2"} << 3 << QString()
-            << QStringList{"Сумма?", "=СУММ(A1:A3)", "\n", "\n", "=A1+A2", "C"};
+        // Spaces and line breaks alone are no answer.
+        QTest::newRow("a space alone is empty")
+            << QStringList{"Вопрос?", " ", "b", "c", "d"} << 1 << kNotAllFilled << QStringList();
+        QTest::newRow("a line break alone is empty")
+            << QStringList{"Вопрос?", "a", "b", "c", "\n"} << 2 << kNotAllFilled << QStringList();
+        QTest::newRow("spaces and breaks are empty")
+            << QStringList{" \n \n", "a", "b", "c", "d"} << 2 << kNotAllFilled << QStringList();
+        QTest::newRow("B and C untouched hold only a line break")
+            << QStringList{"Сумма?", "=СУММ(A1:A3)", none, none, "=A1+A2"} << 3 << kNotAllFilled
+            << QStringList();
         QTest::newRow("250 characters cut to 200")
             << QStringList{long250, "a", "b", "c", "d"} << 4 << QString()
             << QStringList{long250.left(200), "a", "b", "c", "d", "D"};
@@ -277,8 +278,9 @@ private slots:
             QVERIFY(!e.radio(n)->isChecked());
     }
 
-    // After a success all five boxes are truly empty, so the same partial entry now fails.
-    void untouchedBoxesOnlyOnce()
+    // B and C start with a line break of their own: left untouched they are empty, on the first
+    // attempt as on any later one, and nothing is stored.
+    void untouchedBoxesAreEmpty()
     {
         Editor e;
         for (int attempt = 0; attempt < 2; ++attempt) {
@@ -287,14 +289,10 @@ private slots:
             e.fill(5, QStringLiteral("d"));
             QTest::mouseClick(e.radio(1), Qt::LeftButton);
             const MessageBoxes boxes = e.write();
-            if (attempt == 0) {
-                QCOMPARE(boxes.count(), 0);
-            } else {
-                QCOMPARE(boxes.count(), 1);
-                QCOMPARE(boxes.first().text, kNotAllFilled);
-            }
+            QCOMPARE(boxes.count(), 1);
+            QCOMPARE(boxes.first().text, kNotAllFilled);
         }
-        QCOMPARE(numbersOf(e.stored()), QList<int>({1, 2, 3, 4}));
+        QCOMPARE(numbersOf(e.stored()), QList<int>({1, 2, 3}));
     }
 
     void failedAttemptsLeaveNoBlankRecord()
@@ -311,7 +309,7 @@ private slots:
         QCOMPARE(e.model()->rowCount(), 4);
     }
 
-    // The blank row a failed attempt leaves: typed into, it is stored on its own before the new
+    // The blank row a failed attempt leaves: filled in, it is stored on its own before the new
     // question; untouched, it goes when the next attempt starts or the cursor leaves it.
     void pendingGridRow_data()
     {
@@ -332,7 +330,7 @@ private slots:
         QCOMPARE(e.write().first().text, kMarkAnswer);
         QCOMPARE(e.indicator(3), QStringLiteral("*"));
         if (typedInto) {
-            e.editCell(3, Field::Vopros, QStringLiteral("Из таблицы"));
+            e.fillRow(3, QStringLiteral("Из таблицы"));
             QCOMPARE(e.cell(3, Field::Vopros), QStringLiteral("Из таблицы"));
             QCOMPARE(e.stored().size(), 3); // not stored while the cursor stays in the row
         }
@@ -415,15 +413,15 @@ private slots:
         QTest::keyClick(grid, Qt::Key_Down); // an untouched new row gets no second one
         QCOMPARE(e.model()->rowCount(), 4);
 
-        e.editCell(3, Field::Otvet, QStringLiteral("ABC"));
+        e.fillRow(3, QStringLiteral("Из таблицы"), QStringLiteral("c"));
         QTest::keyClick(grid, Qt::Key_Down); // stores it and begins the next
         QCOMPARE(e.model()->rowCount(), 5);
         QCOMPARE(e.cell(3, Field::Nomer), QStringLiteral("4"));
-        QCOMPARE(e.cell(3, Field::Otvet), QStringLiteral("AB")); // cut to the field's size
-        QTest::keyClick(grid, Qt::Key_Up);                       // drops the untouched one
+        QCOMPARE(e.cell(3, Field::Otvet), QStringLiteral("C")); // the letter as the bank keeps it
+        QTest::keyClick(grid, Qt::Key_Up);                      // drops the untouched one
         QCOMPARE(e.model()->rowCount(), 4);
         QCOMPARE(numbersOf(e.stored()), QList<int>({1, 2, 3, 4}));
-        QCOMPARE(e.stored().last().value(Field::Otvet), QStringLiteral("AB"));
+        QCOMPARE(e.stored().last().value(Field::Otvet), QStringLiteral("C"));
     }
 
     void ctrlDelete_data()
@@ -580,15 +578,47 @@ private slots:
         QFETCH(bool, byButton);
 
         Editor e;
-        e.editCell(0, Field::Vopros, QStringLiteral("Не сохранится"));
-        if (byButton)
-            QTest::mouseClick(e.button(2), Qt::LeftButton);
-        else
-            e.form->close();
+        e.editCell(0, Field::Vopros, QStringLiteral("Записано при закрытии"));
+        // A new row left blank goes, as leaving it would drop it.
+        QTest::keyClick(e.grid(), Qt::Key_Insert);
+        QCOMPARE(e.model()->rowCount(), 4);
+        const MessageBoxes boxes = e.answered([&] {
+            if (byButton)
+                QTest::mouseClick(e.button(2), Qt::LeftButton);
+            else
+                e.form->close();
+        });
+        QCOMPARE(boxes.count(), 0);
         QVERIFY(e.ended);
         QVERIFY(!e.form->isVisible());
         QVERIFY(!e.form->bank().isOpen());
-        QCOMPARE(e.stored().first().value(Field::Vopros), QStringLiteral("Вопрос 1"));
+        QCOMPARE(numbersOf(e.stored()), QList<int>({1, 2, 3}));
+        QCOMPARE(e.stored().first().value(Field::Vopros), QStringLiteral("Записано при закрытии"));
+    }
+
+    // A changed row that cannot be stored is named before the window goes: Cancel keeps the
+    // window and the change, OK closes without it.
+    void closingWithARowThatCannotBeStored_data()
+    {
+        QTest::addColumn<bool>("closeAnyway");
+        QTest::newRow("OK closes") << true;
+        QTest::newRow("Cancel stays") << false;
+    }
+    void closingWithARowThatCannotBeStored()
+    {
+        QFETCH(bool, closeAnyway);
+
+        Editor e;
+        e.editCell(1, Field::OtvetB, QStringLiteral(" "));
+        const MessageBoxes boxes = e.answered([&] { e.form->close(); },
+                                              closeAnyway ? QMessageBox::Ok : QMessageBox::Cancel);
+        QCOMPARE(boxes.count(), 1);
+        QVERIFY(boxes.first().text.contains(kNotAllFilled));
+        QCOMPARE(e.ended, closeAnyway);
+        QCOMPARE(e.form->isVisible(), !closeAnyway);
+        if (!closeAnyway)
+            QCOMPARE(e.cell(1, Field::OtvetB), QStringLiteral(" "));
+        QCOMPARE(e.stored().at(1).value(Field::OtvetB), QStringLiteral("Ответ B на вопрос 2"));
     }
 
     // The editor makes its controls when first shown; closed before that, it still ends the

@@ -1,8 +1,11 @@
 // Random runs of user actions on the question editor, each step compared with a small model of
 // the bank and the grid written from the rules of the editor: a pending record is stored by a
-// move if a value of it was changed and dropped if none was; "Записать" starts a new record
-// before its checks; Esc drops a pending record; Ctrl+Delete removes the current one; another
-// window taking the focus closes the bank and drops what is pending.
+// move if a value of it was changed and dropped if none was; a record without every field a
+// question needs, or with a right answer other than A to D, is refused and stays pending;
+// "Записать" starts a new record before its checks; Esc drops a pending record; Ctrl+Delete
+// removes the current one; another window taking the focus closes the bank and drops what is
+// pending. A second editor changes records of the same bank meanwhile: storing a record writes
+// only the fields changed here, so nothing the other stored is lost.
 #include "editorfixture.h"
 
 #include <QRandomGenerator>
@@ -28,7 +31,7 @@ QString cut(Field field, const QString &text)
 
 struct Row
 {
-    int nomer = 0; // 0: not stored yet
+    qint64 nomer = 0; // 0: not stored yet
     std::array<QString, kFieldCount> values;
 
     QString value(Field field) const
@@ -39,24 +42,41 @@ struct Row
     }
 };
 
+// Why the editor refuses to store a record, or nothing: every field a question needs filled,
+// the right answer one Latin capital of A to D.
+QString refusalOf(const Row &row)
+{
+    for (Field field : {Field::Vopros, Field::OtvetA, Field::OtvetB, Field::OtvetC, Field::OtvetD,
+                        Field::Otvet}) {
+        if (row.value(field).trimmed().isEmpty())
+            return kNotAllFilled;
+    }
+    if (!QStringList{"A", "B", "C", "D"}.contains(row.value(Field::Otvet)))
+        return kAnswerLetterOnly;
+    return QString();
+}
+
 struct Model
 {
-    QList<Row> stored; // in ascending number, as the grid shows them
-    int highest = 0;   // the highest number ever given
-    int current = -1;  // the grid's current row, -1 for none
+    QList<Row> file;    // what the bank file holds, in ascending number
+    QList<Row> shown;   // the grid's rows as it last read them, in the same order
+    qint64 highest = 0; // the highest number ever given
+    int current = -1;   // the grid's current row, -1 for none
+    Row fetched;        // the current record as the bank read it when it moved there
     bool newRow = false;
     int rowBeforeNew = -1;
     bool pending = false;
     bool modified = false;
     Row draft; // the pending record's values
+    std::array<bool, kFieldCount> changed{};
     std::array<QString, 5> boxes{QString(), QString(), QStringLiteral("\n"), QStringLiteral("\n"),
                                  QString()};
     int marked = 0; // the marked radio button, 0 for none
 
-    int rowCount() const { return int(stored.size()) + (newRow ? 1 : 0); }
-    bool isNewRow(int row) const { return newRow && row == int(stored.size()); }
+    int rowCount() const { return int(shown.size()) + (newRow ? 1 : 0); }
+    bool isNewRow(int row) const { return newRow && row == int(shown.size()); }
 
-    Row shown(int row) const { return row == current && pending ? draft : stored.at(row); }
+    Row cellsOf(int row) const { return row == current && pending ? draft : shown.at(row); }
 
     QString indicator(int row) const
     {
@@ -65,6 +85,21 @@ struct Model
         if (isNewRow(row))
             return QStringLiteral("*");
         return pending ? QStringLiteral("✎") : QStringLiteral("▶");
+    }
+
+    int fileIndex(qint64 nomer) const
+    {
+        for (int i = 0; i < file.size(); ++i) {
+            if (file[i].nomer == nomer)
+                return i;
+        }
+        return -1;
+    }
+
+    void locate(int row)
+    {
+        current = row;
+        fetched = row >= 0 ? file.at(fileIndex(shown.at(row).nomer)) : Row();
     }
 
     void cancel()
@@ -78,53 +113,86 @@ struct Model
         }
     }
 
-    void post()
+    // Stores the pending record; the reason when the editor refuses it.
+    QString post()
     {
         if (!pending)
-            return;
+            return QString();
+        const QString refusal = refusalOf(draft);
+        if (!refusal.isEmpty())
+            return refusal;
         if (newRow) {
             draft.nomer = ++highest;
-            stored.append(draft);
+            file.append(draft);
+            shown.append(draft);
             newRow = false;
         } else {
-            stored[current] = draft;
+            // Only the fields changed here are written; the record is read back.
+            Row &inFile = file[fileIndex(draft.nomer)];
+            for (size_t f = 1; f < changed.size(); ++f) {
+                if (changed[f])
+                    inFile.values[f] = draft.values[f];
+            }
+            shown[current] = inFile;
         }
+        fetched = shown[current];
         pending = modified = false;
+        return QString();
     }
 
-    void settle() { modified ? post() : cancel(); }
+    QString settle()
+    {
+        if (modified)
+            return post();
+        cancel();
+        return QString();
+    }
 
-    void moveTo(int row)
+    QString moveTo(int row)
     {
         if (row == current || row < 0 || row >= rowCount() || isNewRow(row))
-            return;
-        settle();
-        current = row;
+            return QString();
+        const QString refusal = settle();
+        if (refusal.isEmpty())
+            locate(row);
+        return refusal;
     }
 
-    void append()
+    QString append()
     {
-        settle();
+        const QString refusal = settle();
+        if (!refusal.isEmpty())
+            return refusal;
         rowBeforeNew = current;
         newRow = true;
-        current = int(stored.size());
+        current = int(shown.size());
         pending = true;
         modified = false;
         draft = Row();
+        return QString();
     }
 
-    void setValue(Field field, const QString &text)
+    QString setValue(Field field, const QString &text)
     {
-        const QString value = cut(field, text);
-        const Row now = shown(current);
-        if (now.values[size_t(field)] == value)
-            return;
+        QString value = cut(field, text);
+        if (field == Field::Otvet) {
+            const std::optional<QString> letter = answerLetter(text);
+            if (!letter)
+                return kAnswerLetterOnly;
+            value = *letter;
+        }
+        const Row base = pending ? draft : fetched;
+        if (base.values[size_t(field)] == value)
+            return QString();
         if (!pending) {
-            draft = now;
+            draft = fetched;
             pending = true;
+            changed.fill(false);
         }
         draft.values[size_t(field)] = value;
+        changed[size_t(field)] = true;
         modified = true;
+        return QString();
     }
 
     void removeCurrent()
@@ -135,25 +203,31 @@ struct Model
         cancel(); // a new row goes with it; a changed one is removed as it was stored
         if (wasNew)
             return;
-        stored.removeAt(current);
-        current = std::min(current, int(stored.size()) - 1);
+        file.removeAt(fileIndex(shown[current].nomer));
+        shown.removeAt(current);
+        locate(std::min(current, int(shown.size()) - 1));
     }
 
-    // The bank closes and opens again: what was pending is gone, the first record is current.
+    // The bank closes and opens again: what was pending is gone, the grid reads the file anew
+    // and the first record is current.
     void reopen()
     {
         cancel();
-        current = stored.isEmpty() ? -1 : 0;
+        newRow = false;
+        shown = file;
+        locate(shown.isEmpty() ? -1 : 0);
     }
 
     // "Записать": the new record first, then the checks, then the values and the post.
     QStringList write()
     {
-        append();
+        const QString refusal = append();
+        if (!refusal.isEmpty())
+            return {refusal};
         if (marked == 0)
             return {kMarkAnswer};
         for (const QString &box : boxes) {
-            if (box.isEmpty())
+            if (box.trimmed().isEmpty())
                 return {kNotAllFilled};
         }
         constexpr std::array fromBoxes{Field::Vopros, Field::OtvetA, Field::OtvetB, Field::OtvetC,
@@ -184,6 +258,8 @@ QString randomText(QRandomGenerator &random, bool lines)
                                     QStringLiteral(" "),
                                     QStringLiteral("A"),
                                     QStringLiteral("B"),
+                                    QStringLiteral("c"),
+                                    QStringLiteral("В"), // Cyrillic
                                     QStringLiteral("ABC"),
                                     QStringLiteral("Сумма ячеек?"),
                                     QStringLiteral("=СУММ(A1:A3)"),
@@ -216,10 +292,15 @@ private slots:
             row.nomer = record.nomer;
             for (Field field : kEditable)
                 row.values[size_t(field)] = record.value(field);
-            model.stored << row;
+            model.file << row;
         }
-        model.highest = model.stored.last().nomer;
-        model.current = 0;
+        model.shown = model.file;
+        model.highest = model.file.last().nomer;
+        model.locate(0);
+
+        // Another editor on the same bank, as a second teacher's.
+        QuestionBank other;
+        other.setLocation(e.folder);
 
         int step = 0;
         QString action;
@@ -228,41 +309,49 @@ private slots:
                 qWarning("failed at step %d, %s; TEST_SEED=%u replays the run", step,
                          qPrintable(action), seed);
         });
+        const auto expect = [](const QString &refusal) {
+            return refusal.isEmpty() ? QStringList() : QStringList{refusal};
+        };
+        const auto clickRow = [&e](int row) {
+            return e.answered([&e, row] {
+                const QModelIndex index = e.model()->index(row, int(Field::Vopros));
+                e.grid()->scrollTo(index);
+                QTest::mouseClick(e.grid()->viewport(), Qt::LeftButton, {},
+                                  e.grid()->visualRect(index).center());
+            });
+        };
 
         for (step = 0; step < 2500; ++step) {
             QStringList expectedBoxes;
             MessageBoxes boxes;
             int choice = int(random.bounded(100));
             // A bank that has grown large is cut back, so that every row stays fetched.
-            if (model.stored.size() > 150)
+            if (model.file.size() > 150)
                 choice = 90;
 
-            if (choice < 22) {
+            if (choice < 20) {
                 const int n = 1 + int(random.bounded(5));
                 const QString text = randomText(random, true);
                 action = QStringLiteral("Memo%1 := \"%2\"").arg(n).arg(text);
                 e.fill(n, text);
                 model.boxes[size_t(n - 1)] = text;
-            } else if (choice < 32) {
+            } else if (choice < 30) {
                 const int j = 1 + int(random.bounded(4));
                 action = QStringLiteral("Radiobutton%1").arg(j);
                 QTest::mouseClick(e.radio(j), Qt::LeftButton);
                 model.marked = j;
-            } else if (choice < 48) {
+            } else if (choice < 45) {
                 action = QStringLiteral("Записать");
                 boxes = e.write();
                 expectedBoxes = model.write();
-            } else if (choice < 57) {
+            } else if (choice < 53) {
                 if (model.rowCount() == 0)
                     continue;
                 const int row = int(random.bounded(model.rowCount()));
                 action = QStringLiteral("click row %1").arg(row);
-                const QModelIndex index = e.model()->index(row, int(Field::Vopros));
-                e.grid()->scrollTo(index);
-                QTest::mouseClick(e.grid()->viewport(), Qt::LeftButton, {},
-                                  e.grid()->visualRect(index).center());
-                model.moveTo(row);
-            } else if (choice < 72) {
+                boxes = clickRow(row);
+                expectedBoxes = expect(model.moveTo(row));
+            } else if (choice < 68) {
                 if (model.rowCount() == 0)
                     continue;
                 const int row = int(random.bounded(model.rowCount()));
@@ -271,31 +360,35 @@ private slots:
                 action = QStringLiteral("row %1, %2 := \"%3\"")
                              .arg(row)
                              .arg(QLatin1String(fieldInfo(field).name), text);
-                e.editCell(row, field, text);
-                model.moveTo(row);
-                model.setValue(field, text);
-            } else if (choice < 77) {
+                // The click moves there first; a refused move leaves the cursor where it was.
+                boxes = clickRow(row);
+                expectedBoxes = expect(model.moveTo(row));
+                if (expectedBoxes.isEmpty() && boxes.count() == 0) {
+                    boxes = e.answered([&e, row, field, text] { e.editCell(row, field, text); });
+                    expectedBoxes = expect(model.setValue(field, text));
+                }
+            } else if (choice < 73) {
                 action = QStringLiteral("Up");
-                QTest::keyClick(e.grid(), Qt::Key_Up);
+                boxes = e.answered([&e] { QTest::keyClick(e.grid(), Qt::Key_Up); });
                 if (model.current > 0)
-                    model.moveTo(model.current - 1);
-            } else if (choice < 83) {
+                    expectedBoxes = expect(model.moveTo(model.current - 1));
+            } else if (choice < 79) {
                 action = QStringLiteral("Down");
-                QTest::keyClick(e.grid(), Qt::Key_Down);
+                boxes = e.answered([&e] { QTest::keyClick(e.grid(), Qt::Key_Down); });
                 const int row = model.current;
                 if (row >= 0 && row < model.rowCount() - 1)
-                    model.moveTo(row + 1);
+                    expectedBoxes = expect(model.moveTo(row + 1));
                 else if (!(model.isNewRow(row) && !model.modified))
-                    model.append();
-            } else if (choice < 86) {
+                    expectedBoxes = expect(model.append());
+            } else if (choice < 82) {
                 action = QStringLiteral("Insert");
-                QTest::keyClick(e.grid(), Qt::Key_Insert);
-                model.append();
-            } else if (choice < 90) {
+                boxes = e.answered([&e] { QTest::keyClick(e.grid(), Qt::Key_Insert); });
+                expectedBoxes = expect(model.append());
+            } else if (choice < 86) {
                 action = QStringLiteral("Esc");
                 QTest::keyClick(e.grid(), Qt::Key_Escape);
                 model.cancel();
-            } else if (choice < 96) {
+            } else if (choice < 91) {
                 const bool confirmed = random.bounded(4) != 0;
                 action = confirmed ? QStringLiteral("Ctrl+Delete, OK")
                                    : QStringLiteral("Ctrl+Delete, Cancel");
@@ -306,12 +399,28 @@ private slots:
                     expectedBoxes << QStringLiteral("Удалить запись?");
                 if (confirmed)
                     model.removeCurrent();
+            } else if (choice < 97) {
+                if (model.file.isEmpty())
+                    continue;
+                // The other editor changes one field of a stored record and stores it at once.
+                const int index = int(random.bounded(int(model.file.size())));
+                const Field field = kEditable[random.bounded(5)]; // Vopros .. OtvetD
+                const QString text = QStringLiteral("Другой редактор, шаг %1").arg(step);
+                action = QStringLiteral("the other editor: №%1, %2 := \"%3\"")
+                             .arg(model.file[index].nomer)
+                             .arg(QLatin1String(fieldInfo(field).name), text);
+                other.open();
+                QVERIFY(other.locate(model.file[index].nomer));
+                other.setValue(field, text);
+                other.post();
+                other.close();
+                model.file[index].values[size_t(field)] = text;
             } else {
                 action = QStringLiteral("another window takes the focus and gives it back");
-                QWidget other;
-                showWindow(&other);
-                other.activateWindow();
-                QVERIFY(QTest::qWaitForWindowActive(&other));
+                QWidget window;
+                showWindow(&window);
+                window.activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(&window));
                 e.form->activateWindow();
                 QVERIFY(QTest::qWaitForWindowActive(e.form));
                 model.reopen();
@@ -326,17 +435,17 @@ private slots:
                 QCOMPARE(e.radio(j)->isChecked(), model.marked == j);
 
             const QList<QuestionRecord> stored = e.stored();
-            QCOMPARE(stored.size(), model.stored.size());
+            QCOMPARE(stored.size(), model.file.size());
             for (int r = 0; r < stored.size(); ++r) {
-                QCOMPARE(stored[r].nomer, model.stored[r].nomer);
+                QCOMPARE(stored[r].nomer, model.file[r].nomer);
                 for (Field field : kEditable)
-                    QCOMPARE(stored[r].value(field), model.stored[r].value(field));
+                    QCOMPARE(stored[r].value(field), model.file[r].value(field));
             }
 
             QCOMPARE(e.model()->rowCount(), model.rowCount());
             QCOMPARE(e.gridRow(), model.current);
             for (int r = 0; r < model.rowCount(); ++r) {
-                const Row row = model.shown(r);
+                const Row row = model.cellsOf(r);
                 QCOMPARE(e.cell(r, Field::Nomer), row.value(Field::Nomer));
                 for (Field field : kEditable)
                     QCOMPARE(e.cell(r, field), row.value(field));
@@ -345,7 +454,7 @@ private slots:
             const QuestionBank &bank = e.form->bank();
             QCOMPARE(bank.isPending(), model.pending);
             if (model.current >= 0)
-                QCOMPARE(bank.current().nomer, model.shown(model.current).nomer);
+                QCOMPARE(bank.current().nomer, model.cellsOf(model.current).nomer);
         }
     }
 };

@@ -108,7 +108,7 @@ private slots:
         bank.open();
         addQuestion(bank, QStringLiteral("6"));
         QCOMPARE(bank.current().nomer, 6);
-        QCOMPARE(bank.numberRange(), std::make_pair(1, 6));
+        QCOMPARE(bank.numberRange(), std::make_pair(qint64(1), qint64(6)));
         QVERIFY(bank.exists(4));
         QVERIFY(!bank.exists(3));
         QCOMPARE(bank.numberAtRank(2), 4);

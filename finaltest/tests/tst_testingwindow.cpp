@@ -264,10 +264,11 @@ private slots:
         QVERIFY(p.testing->isVisible());
         QVERIFY(p.text("DBEdit1").isEmpty());
 
-        const auto again = answerMessageBoxes([&] { p.button(3)->click(); });
-        QCOMPARE(again.count(), 1);
-        QCOMPARE(again.first().icon, QMessageBox::Critical);
-        QCOMPARE(p.text("Label7"), QStringLiteral("3"));
+        // Without questions nothing can be answered or checked: no "0 правильных ответов".
+        for (int k = 1; k <= 21; ++k)
+            QVERIFY2(!p.button(k)->isEnabled(), qPrintable(QString::number(k)));
+        for (int j = 1; j <= 4; ++j)
+            QVERIFY(!p.radio(j)->isEnabled());
 
         QSignalSpy ended(p.windows.get(), &ProgramWindows::ended);
         p.button(22)->click();
