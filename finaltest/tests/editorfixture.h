@@ -25,7 +25,7 @@ inline const QString kAnswerLetterOnly =
     QStringLiteral("В поле «Правильный ответ» пишется одна буква: A, B, C или D.");
 
 // The editor shown over a bank of its own, with the records of the given numbers, in a
-// temporary folder or in the folder given.
+// temporary folder or in the folder given (whose bank, if it has one, is used as it is).
 struct Editor
 {
     QTemporaryDir dir;
@@ -39,7 +39,9 @@ struct Editor
                     const QString &bankFolder = QString())
         : folder(bankFolder.isEmpty() ? dir.path() : bankFolder)
     {
-        if (!BankFixture::write(folder, numbers))
+        // A bank already in the folder is taken as it is.
+        if (!QFile::exists(QDir(folder).filePath(QLatin1String(BankFile::kFileName))) &&
+            !BankFixture::write(folder, numbers))
             qFatal("cannot write the bank");
         windows = std::make_unique<ProgramWindows>(folder);
         form = &windows->questionEditor();
@@ -142,7 +144,7 @@ struct Editor
         QuestionBank bank;
         bank.setLocation(folder);
         bank.open();
-        return bank.recordsAfter(0, 1000000);
+        return bank.recordsAfter(std::nullopt, 1000000);
     }
 
     static void typeWithBreaks(QWidget *widget, const QString &text)
