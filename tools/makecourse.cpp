@@ -1,6 +1,6 @@
-// Writes the demo course: one HTML page for every page item of the course menu, at the item's
-// page path under the course root. Built from the page map the shell uses, so the menu and the
-// pages cannot disagree. Usage: makecourse <course root>
+// Writes a stand-in page for every page item of the course menu that the course root does not
+// have yet, at the item's page path, so that no menu item leads nowhere while the course is being
+// written. Pages that are there stay as they are. Usage: makecourse <course root>
 #include "pagemap.h"
 
 #include <QDir>
@@ -122,6 +122,8 @@ int main(int argc, char *argv[])
     const QList<PageItem> items = pageItems();
     for (qsizetype k = 0; k < items.size(); ++k) {
         const QString fileName = root + items[k].path;
+        if (QFileInfo::exists(fileName))
+            continue;
         QFile file(fileName);
         if (!QDir().mkpath(QFileInfo(fileName).path()) ||
             !file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||

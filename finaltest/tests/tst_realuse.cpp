@@ -388,7 +388,8 @@ private slots:
         QCOMPARE(keyEdit->contextMenuPolicy(), Qt::NoContextMenu);
 
         // A right-click on the window's left strip, where the edit's last column shows.
-        QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(0, 10));
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(0, 10),
+                               keyEdit->mapToGlobal(QPoint(0, 10)));
         QApplication::sendEvent(keyEdit, &menu);
         QTest::mouseClick(&testing, Qt::RightButton, {}, QPoint(0, 10));
         QVERIFY(!QApplication::activePopupWidget());

@@ -1,0 +1,169 @@
+// The course pages' scripts in the real web engine, on the pages as the course root has them:
+// every self-test graded by sets of answers, the glossary's filter, the demonstration player.
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWebEnginePage>
+
+namespace {
+
+const QString kRoot = QStringLiteral(COURSE_ROOT);
+const QString kSource = QStringLiteral(COURSE_SOURCE);
+
+// A page loaded in the web engine, whose script can be run and waited for.
+class Page
+{
+public:
+    // A page of the course root, or any file by its absolute path.
+    explicit Page(const QString &path)
+    {
+        QSignalSpy loaded(&m_page, &QWebEnginePage::loadFinished);
+        m_page.load(QUrl::fromLocalFile(path.startsWith(kSource) ? path : kRoot + path));
+        m_ok = loaded.wait(30000) && loaded.first().first().toBool();
+    }
+    bool loaded() const { return m_ok; }
+
+    QVariant run(const QString &script)
+    {
+        QVariant result;
+        bool done = false;
+        m_page.runJavaScript(script, [&](const QVariant &value) {
+            result = value;
+            done = true;
+        });
+        if (!QTest::qWaitFor([&done] { return done; }, 10000))
+            qWarning("the page's script gave no answer: %s", qPrintable(script.left(80)));
+        return result;
+    }
+
+private:
+    QWebEnginePage m_page;
+    bool m_ok = false;
+};
+
+// Marks the answers of every question of the page's quiz by a strategy, then grades it:
+// "right" marks exactly the right options, "none" nothing, "wrong" one option that is not right
+// (every option, where all are right), "first right" only the first right option.
+const char *kMarkAndGrade = R"(
+(function (strategy) {
+  var form = document.querySelector('form.quiz');
+  var single = 0;
+  Array.from(form.querySelectorAll('fieldset.question')).forEach(function (q) {
+    var right = CourseQuiz.parseAnswer(q.getAttribute('data-answer'));
+    var inputs = Array.from(q.querySelectorAll('input'));
+    if (right.length === 1) single++;
+    inputs.forEach(function (i) { i.checked = false; });
+    inputs.forEach(function (i) {
+      var isRight = right.indexOf(i.value) >= 0;
+      if (strategy === 'right') i.checked = isRight;
+      if (strategy === 'first right') i.checked = i.value === right[0];
+    });
+    if (strategy === 'wrong') {
+      var wrong = inputs.filter(function (i) { return right.indexOf(i.value) < 0; });
+      if (wrong.length) wrong[0].checked = true;
+    }
+  });
+  var g = CourseQuiz.grade(form);
+  return {right: g.right, total: g.total, unanswered: g.unanswered.length, single: single};
+}))";
+
+} // namespace
+
+class TestCourseScripts : public QObject
+{
+    Q_OBJECT
+private slots:
+    void selfTestsGrade_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("strategy");
+        for (int chapter = 1; chapter <= 11; ++chapter) {
+            const QString path = QStringLiteral("/teoria/%1/t%1.html").arg(chapter);
+            for (const char *strategy : {"right", "none", "wrong", "first right"})
+                QTest::newRow(qPrintable(path + QLatin1Char(' ') + QLatin1String(strategy)))
+                    << path << QString::fromLatin1(strategy);
+        }
+    }
+    void selfTestsGrade()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, strategy);
+        Page page(path);
+        QVERIFY(page.loaded());
+        const QVariantMap g =
+            page.run(QString::fromLatin1(kMarkAndGrade) + "('" + strategy + "')").toMap();
+        const int total = g.value("total").toInt();
+        QVERIFY2(total >= 8 && total <= 12, qPrintable(QString::number(total)));
+        const int expected = strategy == "right"         ? total
+                             : strategy == "first right" ? g.value("single").toInt()
+                                                         : 0;
+        QCOMPARE(g.value("right").toInt(), expected);
+        QCOMPARE(g.value("unanswered").toInt(), strategy == "none" ? total : 0);
+        QVERIFY(g.value("single").toInt() < total); // some questions take several answers
+
+        // The button shows the same count on the page.
+        const QString shown =
+            page.run(QStringLiteral("document.querySelector('button.check').click();"
+                                    "document.querySelector('p.result').textContent"))
+                .toString();
+        QVERIFY2(shown.contains(QStringLiteral("%1 из %2").arg(expected).arg(total)),
+                 qPrintable(shown));
+    }
+
+    // The script's own checks of the grader and the filter, kept beside the course's source.
+    void scriptChecks()
+    {
+        Page page(kSource + QStringLiteral("/tools/selftest.html"));
+        QVERIFY(page.loaded());
+        QString status;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !(status = page.run(QStringLiteral("document.getElementById('status').textContent"))
+                           .toString())
+                 .startsWith(QStringLiteral("НЕ ЗАПУЩЕНО")),
+            10000);
+        QVERIFY2(
+            status.startsWith(QStringLiteral("ПРОЙДЕНО")),
+            qPrintable(
+                status +
+                page.run(QStringLiteral("document.getElementById('log').textContent")).toString()));
+    }
+
+    void glossaryFilter()
+    {
+        Page page(QStringLiteral("/teoria/slov.html"));
+        QVERIFY(page.loaded());
+        const int all = page.run(QStringLiteral("CourseGlossary.filter('')")).toInt();
+        QVERIFY2(all >= 150, qPrintable(QString::number(all)));
+        // "ё" and "е" are one letter to the filter, and case does not count.
+        const int counted = page.run(QStringLiteral("CourseGlossary.filter('СЧЕТ')")).toInt();
+        QVERIFY(counted > 0 && counted < all);
+        QCOMPARE(page.run(QStringLiteral("CourseGlossary.filter('счёт')")).toInt(), counted);
+        QCOMPARE(page.run(QStringLiteral("CourseGlossary.filter('нет такого слова')")).toInt(), 0);
+        QVERIFY(page.run(QStringLiteral("document.body.innerText"))
+                    .toString()
+                    .contains(QStringLiteral("Ничего не найдено")));
+    }
+
+    void playerSteps()
+    {
+        Page page(QStringLiteral("/video/2_1.html"));
+        QVERIFY(page.loaded());
+        QTRY_VERIFY(page.run(QStringLiteral("typeof CoursePlayer")).toString() == "object");
+        QVariantMap state = page.run(QStringLiteral("CoursePlayer.state()")).toMap();
+        const int total = state.value("total").toInt();
+        QVERIFY2(total >= 8 && total <= 25, qPrintable(QString::number(total)));
+        QCOMPARE(state.value("index").toInt(), 0); // paused on its first frame
+        QVERIFY(!state.value("playing").toBool());
+        QCOMPARE(page.run(QStringLiteral("CoursePlayer.problems().length")).toInt(), 0);
+
+        page.run(QStringLiteral("CoursePlayer.step(%1)").arg(total - 1));
+        QCOMPARE(page.run(QStringLiteral("CoursePlayer.state().index")).toInt(), total - 1);
+        QCOMPARE(page.run(QStringLiteral("CoursePlayer.prev().index")).toInt(), total - 2);
+        QCOMPARE(page.run(QStringLiteral("CoursePlayer.restart().index")).toInt(), 0);
+        QVERIFY(page.run(QStringLiteral("CoursePlayer.play().playing")).toBool());
+        QVERIFY(!page.run(QStringLiteral("CoursePlayer.pause().playing")).toBool());
+    }
+};
+
+QTEST_MAIN(TestCourseScripts)
+#include "tst_coursescripts.moc"
