@@ -1,6 +1,9 @@
 // The course pages' scripts in the real web engine, on the pages as the course root has them:
 // every self-test graded by sets of answers, the glossary's filter, the demonstration player.
+#include "pagemap.h"
+
 #include <QApplication>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebEnginePage>
@@ -144,9 +147,21 @@ private slots:
                     .contains(QStringLiteral("Ничего не найдено")));
     }
 
+    void playerSteps_data()
+    {
+        QTest::addColumn<QString>("path");
+        for (const PageItem &item : pageItems()) {
+            if (item.path.startsWith(QLatin1String("/video/")) &&
+                QFileInfo::exists(kRoot + item.path))
+                QTest::newRow(qPrintable(item.path)) << item.path;
+        }
+    }
+    // Every demonstration starts paused on its first frame, reaches its last step with no
+    // problem met on the way, steps back, starts again, plays and pauses.
     void playerSteps()
     {
-        Page page(QStringLiteral("/video/2_1.html"));
+        QFETCH(QString, path);
+        Page page(path);
         QVERIFY(page.loaded());
         QTRY_VERIFY(page.run(QStringLiteral("typeof CoursePlayer")).toString() == "object");
         QVariantMap state = page.run(QStringLiteral("CoursePlayer.state()")).toMap();
@@ -158,6 +173,8 @@ private slots:
 
         page.run(QStringLiteral("CoursePlayer.step(%1)").arg(total - 1));
         QCOMPARE(page.run(QStringLiteral("CoursePlayer.state().index")).toInt(), total - 1);
+        QCOMPARE(page.run(QStringLiteral("CoursePlayer.problems().join('; ')")).toString(),
+                 QString());
         QCOMPARE(page.run(QStringLiteral("CoursePlayer.prev().index")).toInt(), total - 2);
         QCOMPARE(page.run(QStringLiteral("CoursePlayer.restart().index")).toInt(), 0);
         QVERIFY(page.run(QStringLiteral("CoursePlayer.play().playing")).toBool());
