@@ -1,6 +1,8 @@
 /* Проверки для course.js. Открывается страница selftest.html; итог пишется в #status
-   («ПРОЙДЕНО: N проверок» или «ОШИБКИ: …»), подробности — в #log. */
-(function () {
+   («ПРОЙДЕНО: N проверок» или «ОШИБКИ: …»), подробности — в #log. Проверки идут после
+   загрузки всей страницы: видимость пояснений зависит от course.css, а на медленной машине
+   стиль может прийти позже, чем отработают отложенные скрипты. */
+window.addEventListener('load', function () {
   'use strict';
 
   var checks = 0;
@@ -175,4 +177,4 @@
     status.textContent = 'ОШИБКИ: ' + failures.length + ' из ' + checks;
     log.textContent = failures.join('\n');
   }
-})();
+});
