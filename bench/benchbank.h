@@ -31,7 +31,7 @@ public:
         return write(small(), smallSize) && write(large(), largeSize);
     }
 
-private:
+    // A bank of that many short questions in the folder.
     static bool write(const QString &folder, int records)
     {
         return BankWriter::write(folder, records, [](int i) {
@@ -49,5 +49,6 @@ private:
         });
     }
 
+private:
     QTemporaryDir m_scratch;
 };

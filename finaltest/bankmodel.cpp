@@ -99,9 +99,15 @@ bool BankModel::setData(const QModelIndex &index, const QVariant &value, int rol
     if (!index.isValid() || role != Qt::EditRole || Field(index.column()) == Field::Nomer ||
         !m_bank.isOpen())
         return false;
+    // A text longer than its field keeps (another program wrote it) is cut only when a new
+    // value is typed over it, not when its cell editor is merely opened and closed.
+    const Field field = Field(index.column());
+    const QString shown = data(index, Qt::EditRole).toString();
+    if (value.toString() == shown && cutToCharacters(shown, fieldInfo(field).size) != shown)
+        return true;
     try {
         moveTo(index.row());
-        setValue(Field(index.column()), value.toString());
+        setValue(field, value.toString());
     } catch (const BankError &e) {
         emit failed(e.text());
         return false;

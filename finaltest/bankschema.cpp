@@ -23,6 +23,18 @@ QString columns()
     return columnNames().join(QStringLiteral(", "));
 }
 
+QString previewColumns()
+{
+    QStringList list{QLatin1String(kFields[0].name)};
+    for (int i = 1; i < kFieldCount; ++i) {
+        const QString name = QLatin1String(kFields[size_t(i)].name);
+        list << QStringLiteral("typeof(%1)").arg(name)
+             << QStringLiteral("CASE WHEN typeof(%1) IN ('text', 'blob') THEN NULL ELSE %1 END")
+                    .arg(name);
+    }
+    return list.join(QStringLiteral(", "));
+}
+
 QString createTable()
 {
     // AUTOINCREMENT: a number once given is never given again, not even after a removal.

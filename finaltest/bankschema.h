@@ -10,6 +10,9 @@ namespace BankSchema {
 
 // "Nomer, Vopros, …, Otvet", in field order.
 QString columns();
+// For reading texts through TextPreview: the number, then for each text field its type and its
+// value only when that is no text or bytes (a number or null), so that no long text is read.
+QString previewColumns();
 QString createTable();
 // Inserts all fields, the number first; a null number lets the table give the next one.
 QString insert();

@@ -2,6 +2,7 @@
 
 #include "bankfile.h"
 #include "bankschema.h"
+#include "textpreview.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -20,6 +21,23 @@ QuestionRecord recordFrom(const QSqlQuery &query)
     record.nomer = query.value(0).toLongLong();
     for (int i = 1; i < kFieldCount; ++i)
         record.values[size_t(i)] = query.value(i).toString();
+    return record;
+}
+
+QuestionRecord previewFrom(const QSqlQuery &query, TextPreview &preview, int characters)
+{
+    QuestionRecord record;
+    record.nomer = query.value(0).toLongLong();
+    for (int i = 1; i < kFieldCount; ++i) {
+        const QString type = query.value(2 * i - 1).toString();
+        if (type == QLatin1String("text") || type == QLatin1String("blob")) {
+            const auto kind =
+                type == QLatin1String("text") ? TextPreview::Kind::Text : TextPreview::Kind::Bytes;
+            record.values[size_t(i)] = preview.read(record.nomer, Field(i), kind, characters);
+        } else {
+            record.values[size_t(i)] = query.value(2 * i).toString(); // a number, or nothing
+        }
+    }
     return record;
 }
 
@@ -69,6 +87,12 @@ void QuestionBank::open()
     m_pending = Pending::None;
     m_modified = false;
     try {
+        const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        m_previews = m_textLimit > 0 && TextPreview::canRead(db);
+        if (m_previews) {
+            QSqlQuery query = newQuery();
+            exec(query, QStringLiteral("PRAGMA mmap_size = %1").arg(TextPreview::kMappedBytes));
+        }
         fetchCurrent(QStringLiteral("ORDER BY Nomer LIMIT 1"), 0);
     } catch (const BankError &) {
         close();
@@ -102,19 +126,47 @@ int QuestionBank::recordCount() const
     return query.value(0).toInt();
 }
 
-bool QuestionBank::fetchCurrent(const QString &where, qint64 number)
+void QuestionBank::setTextLimit(int characters)
+{
+    for (const FieldInfo &field : kFields)
+        Q_ASSERT(characters == 0 || characters > field.size);
+    m_textLimit = characters;
+}
+
+QList<QuestionRecord> QuestionBank::select(const QString &clause, const QVariantList &values,
+                                           const QString &what) const
 {
     QSqlQuery query = newQuery();
-    query.prepare(QStringLiteral("SELECT %1 FROM Test %2").arg(BankSchema::columns(), where));
-    if (where.contains(QLatin1Char('?')))
-        query.addBindValue(number);
-    run(query, QStringLiteral("Не удалось прочитать вопрос из банка."));
-    if (!query.next()) {
-        if (query.lastError().isValid())
-            fail(QStringLiteral("Не удалось прочитать вопрос из банка."), query.lastError());
-        return false;
+    query.setForwardOnly(true);
+    query.prepare(
+        QStringLiteral("SELECT %1 FROM Test %2")
+            .arg(m_previews ? BankSchema::previewColumns() : BankSchema::columns(), clause));
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    run(query, what);
+    QList<QuestionRecord> records;
+    {
+        // Read while the query holds its transaction, so that every text is of the same rows.
+        std::optional<TextPreview> preview;
+        if (m_previews)
+            preview.emplace(QSqlDatabase::database(m_connection, false));
+        while (query.next())
+            records.append(m_previews ? previewFrom(query, *preview, m_textLimit)
+                                      : recordFrom(query));
     }
-    m_current = recordFrom(query);
+    if (query.lastError().isValid())
+        fail(what, query.lastError());
+    return records;
+}
+
+bool QuestionBank::fetchCurrent(const QString &where, qint64 number)
+{
+    const QList<QuestionRecord> found =
+        select(where, where.contains(QLatin1Char('?')) ? QVariantList{number} : QVariantList(),
+               QStringLiteral("Не удалось прочитать вопрос из банка."));
+    if (found.isEmpty())
+        return false;
+    m_current = found.first();
     m_hasCurrent = true;
     return true;
 }
@@ -320,17 +372,8 @@ std::optional<QuestionRecord> QuestionBank::record(qint64 nomer) const
 QList<QuestionRecord> QuestionBank::recordsAfter(std::optional<qint64> after, int limit) const
 {
     requireOpen();
-    QSqlQuery query = newQuery();
-    query.setForwardOnly(true);
-    query.prepare(
-        QStringLiteral("SELECT %1 FROM Test %2 ORDER BY Nomer LIMIT ?")
-            .arg(BankSchema::columns(), after ? QStringLiteral("WHERE Nomer > ?") : QString()));
-    if (after)
-        query.addBindValue(*after);
-    query.addBindValue(limit);
-    run(query, QStringLiteral("Не удалось прочитать вопросы банка."));
-    QList<QuestionRecord> records;
-    while (query.next())
-        records.append(recordFrom(query));
-    return records;
+    return select(after ? QStringLiteral("WHERE Nomer > ? ORDER BY Nomer LIMIT ?")
+                        : QStringLiteral("ORDER BY Nomer LIMIT ?"),
+                  after ? QVariantList{*after, limit} : QVariantList{limit},
+                  QStringLiteral("Не удалось прочитать вопросы банка."));
 }

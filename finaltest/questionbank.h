@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVariantList>
 
 #include <array>
 #include <functional>
@@ -42,6 +43,13 @@ public:
     // What a record must be to be stored: the rule gives the reason to refuse it, or nothing.
     using StoreRule = std::function<QString(const QuestionRecord &)>;
     void setStoreRule(StoreRule rule) { m_storeRule = std::move(rule); }
+    // Texts of the current record and of recordsAfter() are read only up to that many
+    // characters (0, the default: whole), so that a window that shows and stores no more need
+    // not read a text of megabytes that another program wrote; a file whose rows SQLite does
+    // not find by their number has its texts read whole. The limit must exceed what any field
+    // keeps: a text cut here is then never taken for one the window stored. Takes effect at
+    // open(); record() always reads whole texts.
+    void setTextLimit(int characters);
 
     // Opens the bank; the first record becomes current. Opening an open bank changes nothing.
     // Never creates or alters the file: a missing or foreign file is an error.
@@ -100,6 +108,10 @@ private:
     void run(QSqlQuery &query, const QString &what) const;
     QSqlQuery newQuery() const;
     bool fetchCurrent(const QString &where, qint64 number);
+    // The records a clause after "FROM Test" picks, with its values bound in turn; texts cut to
+    // the text limit.
+    QList<QuestionRecord> select(const QString &clause, const QVariantList &values,
+                                 const QString &what) const;
 
     QString m_connection;
     QString m_location;
@@ -113,6 +125,9 @@ private:
     // The fields of a changed stored record that were set here.
     std::array<bool, kFieldCount> m_changed{};
     bool m_readOnly = false;
+    int m_textLimit = 0;
+    // Whether this open bank reads its texts cut to the limit.
+    bool m_previews = false;
     StoreRule m_storeRule;
     int m_busyTimeoutMs = BankQuery::kBusyTimeoutMs;
 };

@@ -93,6 +93,8 @@ QuestionEditor::QuestionEditor(const QString &bankFolder, QWidget *parent) : QWi
                        .background = kSkyBlue});
     m_bank.setLocation(bankFolder);
     m_bank.setStoreRule(refusalOf);
+    // The grid shows no more of a text, and the editor stores no more.
+    m_bank.setTextLimit(BankModel::kShownCharacters + 1);
     // Message boxes and other programs leave the bank open: only another window of the
     // program closes it.
     auto activation = new WindowActivation(this);

@@ -40,6 +40,25 @@ inline bool write(const QString &folder, const std::vector<int> &numbers)
     });
 }
 
+// Sets a field of a stored record straight in the file, as another program would, with no
+// regard to what the field keeps.
+inline bool overwrite(const QString &folder, qint64 nomer, Field field, const QString &text)
+{
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "overwrite");
+        db.setDatabaseName(QDir(folder).filePath(QLatin1String(BankFile::kFileName)));
+        QSqlQuery query(db);
+        ok = db.open() && query.prepare(QStringLiteral("UPDATE Test SET %1 = ? WHERE Nomer = ?")
+                                            .arg(QLatin1String(fieldInfo(field).name)));
+        query.addBindValue(text);
+        query.addBindValue(nomer);
+        ok = ok && query.exec() && query.numRowsAffected() == 1;
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("overwrite"));
+    return ok;
+}
+
 // What SQLite's integrity check says of the file: "ok" for a sound one.
 inline QString integrity(const QString &path)
 {

@@ -386,6 +386,46 @@ private slots:
         QCOMPARE(e.stored().size(), 3);
     }
 
+    // A text longer than its field keeps, left by another program: the grid shows its start,
+    // and only a value typed into its cell replaces it.
+    void longTextsOfAnotherProgram()
+    {
+        QTemporaryDir dir;
+        QVERIFY(BankFixture::write(dir.path(), BankFixture::range(1, 3)));
+        const QString longText = QStringLiteral("Текст другой программы. ").repeated(4000);
+        QVERIFY(BankFixture::overwrite(dir.path(), 2, Field::Vopros, longText));
+        QVERIFY(BankFixture::overwrite(dir.path(), 2, Field::OtvetA, longText));
+        Editor e({}, dir.path());
+        QCOMPARE(e.cell(1, Field::Vopros), longText.left(300) + QChar(u'…'));
+        QCOMPARE(e.cell(1, Field::OtvetB), QStringLiteral("Ответ B на вопрос 2"));
+
+        // Its cell editor opened and closed as it was changes nothing.
+        const QModelIndex index = e.model()->index(1, int(Field::Vopros));
+        QTest::mouseClick(e.grid()->viewport(), Qt::LeftButton, {},
+                          e.grid()->visualRect(index).center());
+        QTest::keyClick(e.grid(), Qt::Key_F2);
+        QVERIFY(e.grid()->indexWidget(index));
+        QTest::keyClick(e.grid()->indexWidget(index), Qt::Key_Return);
+        QTRY_VERIFY(!e.grid()->indexWidget(index));
+        QTest::keyClick(e.grid(), Qt::Key_Down);
+        QCOMPARE(e.stored()[1].value(Field::Vopros), longText);
+
+        // Another field of the record changed in the grid leaves the long texts whole.
+        e.editCell(1, Field::OtvetB, QStringLiteral("Новый ответ"));
+        QTest::keyClick(e.grid(), Qt::Key_Down);
+        QuestionRecord stored = e.stored()[1];
+        QCOMPARE(stored.value(Field::OtvetB), QStringLiteral("Новый ответ"));
+        QCOMPARE(stored.value(Field::Vopros), longText);
+        QCOMPARE(stored.value(Field::OtvetA), longText);
+
+        e.editCell(1, Field::OtvetA, QStringLiteral("Короткий ответ"));
+        QTest::keyClick(e.grid(), Qt::Key_Up);
+        stored = e.stored()[1];
+        QCOMPARE(stored.value(Field::OtvetA), QStringLiteral("Короткий ответ"));
+        QCOMPARE(stored.value(Field::Vopros), longText);
+        QCOMPARE(e.cell(1, Field::OtvetA), QStringLiteral("Короткий ответ"));
+    }
+
     // Insert and Down past the last row begin a new row, which a value typed into it stores.
     void newRowFromTheGrid_data()
     {

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QSet>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -74,6 +75,35 @@ int openChild(const QString &folder)
         return 0;
     }
     return 1;
+}
+
+// A bank file of another program's making: the table Test in that text encoding, Nomer declared
+// as given, and one record per number, each with the same values of Vopros to Otvet.
+void writeForeignBank(const QString &path, const QString &encoding, const QString &numberType,
+                      const QList<qint64> &numbers, const QVariantList &values)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "foreign");
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec(QStringLiteral("PRAGMA encoding = '%1'").arg(encoding)));
+        QStringList columns{QStringLiteral("Nomer ") + numberType};
+        for (int i = 1; i < kFieldCount; ++i)
+            columns << QStringLiteral("%1 VARCHAR(%2)")
+                           .arg(QLatin1String(kFields[size_t(i)].name))
+                           .arg(kFields[size_t(i)].size);
+        QVERIFY(query.exec(QStringLiteral("CREATE TABLE Test (%1)").arg(columns.join(", "))));
+        for (const qint64 nomer : numbers) {
+            QVERIFY(query.prepare(QStringLiteral("INSERT INTO Test VALUES (?%1)")
+                                      .arg(QStringLiteral(", ?").repeated(kFieldCount - 1))));
+            query.addBindValue(nomer);
+            for (const QVariant &value : values)
+                query.addBindValue(value);
+            QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("foreign"));
 }
 
 } // namespace
@@ -373,6 +403,112 @@ private slots:
         }
         QCOMPARE(texts.size(), 2 * perChild);
         QCOMPARE(last, 2 * perChild);
+    }
+
+    // What the editor reads of a bank that another program filled: texts cut to a limit, read
+    // without the rest of them, and everything else as it is.
+    void textsAreReadUpToTheLimit_data()
+    {
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<QString>("numberType");
+        QTest::addColumn<QVariantList>("values"); // Vopros .. Otvet
+        QTest::addColumn<bool>("cut");            // whether the file lets texts be cut
+
+        const QString key = QStringLiteral("INTEGER PRIMARY KEY");
+        const QString longText = QStringLiteral("Длинный текст. ").repeated(20000);
+        const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80"); // two UTF-16 units
+        const QVariantList longFirst{longText, "a", "b", "c", "d", "e", "A"};
+        QTest::newRow("long question, short texts behind it")
+            << "UTF-8" << key << longFirst << true;
+        QTest::newRow("long text in every field")
+            << "UTF-8" << key << QVariantList(kFieldCount - 1, longText) << true;
+        QTest::newRow("at the limit, one past it, one short of it")
+            << "UTF-8" << key << QVariantList{QString(301, 'x'),
+                                              QString(302, 'y'),
+                                              QString(300, 'z'),
+                                              QString(1000, QChar(0x0436)),
+                                              "",
+                                              "e",
+                                              "B"}
+            << true;
+        QTest::newRow("characters of two units at the cut")
+            << "UTF-8" << key << QVariantList{emoji.repeated(400),
+                                              QString(300, 'x') + emoji + emoji,
+                                              "b",
+                                              "c",
+                                              "d",
+                                              "e",
+                                              "C"}
+            << true;
+        QTest::newRow("nothing, numbers and bytes")
+            << "UTF-8" << key
+            << QVariantList{QVariant(), 42, 1.5, QByteArray("байты"), QByteArray(2000, 'q'),
+                            longText,   "D"}
+            << true;
+        QTest::newRow("UTF-16le file") << "UTF-16le" << key << longFirst << true;
+        QTest::newRow("UTF-16be file")
+            << "UTF-16be" << key
+            << QVariantList{emoji.repeated(400), longText, "b", "c", "d", "e", "A"} << true;
+        QTest::newRow("number that is not the row's own")
+            << "UTF-8" << QStringLiteral("INTEGER PRIMARY KEY DESC") << longFirst << false;
+    }
+    void textsAreReadUpToTheLimit()
+    {
+        QFETCH(QString, encoding);
+        QFETCH(QString, numberType);
+        QFETCH(QVariantList, values);
+        QFETCH(bool, cut);
+        QTemporaryDir dir;
+        const QList<qint64> numbers{-7, 5, Q_INT64_C(1) << 40};
+        writeForeignBank(dir.filePath(BankFile::kFileName), encoding, numberType, numbers, values);
+        constexpr int limit = 301;
+
+        QuestionBank whole;
+        whole.setLocation(dir.path());
+        whole.open();
+        QuestionBank limited;
+        limited.setLocation(dir.path());
+        limited.setTextLimit(limit);
+        limited.open();
+
+        const QList<QuestionRecord> page = limited.recordsAfter(std::nullopt, 10);
+        QCOMPARE(page.size(), numbers.size());
+        QVERIFY(limited.locate(numbers.last()));
+        for (int n = 0; n < numbers.size(); ++n) {
+            const QuestionRecord full = *whole.record(numbers[n]);
+            QCOMPARE(page[n].nomer, numbers[n]);
+            for (int i = 1; i < kFieldCount; ++i) {
+                const QString text = full.values[size_t(i)];
+                QCOMPARE(text, values[i - 1].toString()); // the whole text, as stored
+                const QString expected = cut ? cutToCharacters(text, limit) : text;
+                QCOMPARE(page[n].values[size_t(i)], expected);
+                if (n == numbers.size() - 1)
+                    QCOMPARE(limited.current().values[size_t(i)], expected);
+            }
+        }
+    }
+
+    void changingOneFieldKeepsTheLongTextsOfTheOthers()
+    {
+        QTemporaryDir dir;
+        const QString longText = QString(50000, QChar(0x044F));
+        writeForeignBank(dir.filePath(BankFile::kFileName), "UTF-8", "INTEGER PRIMARY KEY", {1},
+                         {longText, longText, "b", "c", "d", "e", "A"});
+        QuestionBank bank;
+        bank.setLocation(dir.path());
+        bank.setTextLimit(301);
+        bank.open();
+        bank.setValue(Field::OtvetB, QStringLiteral("новый ответ"));
+        bank.post();
+
+        const QuestionRecord stored = *bank.record(1);
+        QCOMPARE(stored.value(Field::Vopros), longText);
+        QCOMPARE(stored.value(Field::OtvetA), longText);
+        QCOMPARE(stored.value(Field::OtvetB), QStringLiteral("новый ответ"));
+        // A long text replaced from the window keeps what its field keeps.
+        bank.setValue(Field::Vopros, bank.value(Field::Vopros) + QStringLiteral("!"));
+        bank.post();
+        QCOMPARE(bank.record(1)->value(Field::Vopros), longText.left(200));
     }
 
     void recordsAfterPagesInOrder()
