@@ -10,6 +10,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QThread>
+
+#include <memory>
 
 using namespace TestTexts;
 
@@ -111,17 +114,44 @@ void AccessWindow::enter()
         return;
     }
 
-    const QByteArray hash = AdminPassword::load(AdminPassword::settingsPath(m_programFolder));
-    if (hash.isEmpty()) {
-        showMessage(this, kPasswordNotSet);
-        m_passwordEdit->clear();
-        return;
-    }
-    if (!AdminPassword::verify(hash, m_passwordEdit->text())) {
-        showMessage(this, kWrongPassword);
-        m_passwordEdit->clear();
-        return;
-    }
+    // Whatever happens, the typed password leaves the field at once.
+    const QString typed = m_passwordEdit->text();
     m_passwordEdit->clear();
+    const AdminPassword::Stored stored =
+        AdminPassword::load(AdminPassword::settingsPath(m_programFolder));
+    if (!stored.error.isEmpty()) {
+        showMessage(this, stored.error);
+        return;
+    }
+    if (stored.hash.isEmpty()) {
+        showMessage(this, kPasswordNotSet);
+        return;
+    }
+
+    // Argon2id takes a good part of a second: the window stays responsive meanwhile.
+    const bool hadFocus = m_okButton->hasFocus();
+    m_okButton->setEnabled(false);
+    auto accepted = std::make_shared<bool>(false);
+    QThread *check = QThread::create(
+        [hash = stored.hash, typed, accepted] { *accepted = AdminPassword::verify(hash, typed); });
+    connect(check, &QThread::finished, check, &QObject::deleteLater);
+    connect(check, &QThread::finished, this, [this, accepted, hadFocus] {
+        m_okButton->setEnabled(true);
+        if (hadFocus)
+            m_okButton->setFocus();
+        passwordChecked(*accepted);
+    });
+    check->start();
+}
+
+void AccessWindow::passwordChecked(bool accepted)
+{
+    // A window closed during the check has no one left to let in.
+    if (!isVisible())
+        return;
+    if (!accepted) {
+        showMessage(this, kWrongPassword);
+        return;
+    }
     emit administratorAccepted();
 }

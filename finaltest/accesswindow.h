@@ -21,7 +21,8 @@ public:
 signals:
     // "ОK" with any role but the administrator's.
     void userChosen();
-    // "ОK" as the administrator, with the right password.
+    // "ОK" as the administrator, with the right password. The password is checked off the
+    // window's thread, with "ОK" disabled meanwhile, so this comes a moment after the click.
     void administratorAccepted();
     // The main window was closed: the program ends.
     void closed();
@@ -34,6 +35,8 @@ private:
     void createControls();
     void roleChanged(const QString &text);
     void enter();
+    // The end of a password check, which runs off this window's thread.
+    void passwordChecked(bool accepted);
 
     QString m_programFolder;
 

@@ -5,21 +5,41 @@
 
 // The administrator password lives as an Argon2id hash (libsodium's encoded string) under the
 // key AdminPassword of the settings file beside the program. The password itself is never
-// stored, printed or shown.
+// stored, printed or shown. Only a regular file of a few kilobytes is taken for the settings
+// file: a link, a folder, a pipe or a device in its place is refused, never followed or read.
 class AdminPassword
 {
 public:
     static constexpr auto kSettingsFileName = "test.ini";
+    // A settings file holds a few lines; a larger one is refused unread.
+    static constexpr qint64 kMaxSettingsBytes = 16 * 1024;
+    // The longest password set-admin-password takes, in characters.
+    static constexpr int kMaxPasswordCharacters = 1024;
 
     // The settings file in a folder.
     static QString settingsPath(const QString &folder);
 
-    // The stored hash, or an empty array when the file or the key is missing.
-    static QByteArray load(const QString &settingsPath);
-    // Whether the password matches the stored hash. An empty hash matches nothing.
+    // What the settings file holds: the hash, empty when there is no file or no password in
+    // it; or, in error, why what is there cannot be used, in the user's words: the file is no
+    // regular file, is too large or cannot be read, or its hash is not one store() makes (of
+    // another kind, or costing more to check than store() sets).
+    struct Stored
+    {
+        QByteArray hash;
+        QString error;
+    };
+    static Stored load(const QString &settingsPath);
+
+    // Why the bytes typed as a new password cannot be one, or nothing, when *password then
+    // holds it: a password is UTF-8 text of 1 to kMaxPasswordCharacters characters, not all
+    // white space, with no control characters.
+    static QString refusalOf(const QByteArray &typed, QString *password);
+
+    // Whether the password matches the stored hash. An empty hash matches nothing. Takes as
+    // long as Argon2id does: keep it off a window's thread.
     static bool verify(const QByteArray &hash, const QString &password);
     // Hashes the password and writes it under AdminPassword, keeping the file's other lines.
-    // The file is replaced atomically and is readable by its owner alone. False on failure,
-    // with the reason in *error.
+    // The file is replaced through a new file in the same folder, readable by its owner alone;
+    // nothing outside the folder is written. False on failure, with the reason in *error.
     static bool store(const QString &settingsPath, const QString &password, QString *error);
 };

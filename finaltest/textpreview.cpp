@@ -67,9 +67,9 @@ TextPreview::~TextPreview()
 QString TextPreview::read(qint64 nomer, Field field, Kind kind, int characters)
 {
     sqlite3_blob *&blob = m_blobs[size_t(field)];
-    const int rc = blob ? sqlite3_blob_reopen(blob, nomer)
-                        : sqlite3_blob_open(m_db, "main", "Test", fieldInfo(field).name, nomer,
-                                            0, &blob);
+    const int rc =
+        blob ? sqlite3_blob_reopen(blob, nomer)
+             : sqlite3_blob_open(m_db, "main", "Test", fieldInfo(field).name, nomer, 0, &blob);
     if (rc != SQLITE_OK) {
         // A handle that failed to move is good for nothing more.
         sqlite3_blob_close(blob);
@@ -82,9 +82,9 @@ QString TextPreview::read(qint64 nomer, Field field, Kind kind, int characters)
     QByteArray bytes(size, Qt::Uninitialized);
     if (size > 0 && sqlite3_blob_read(blob, bytes.data(), size, 0) != SQLITE_OK)
         failRead(m_db);
-    const QString text =
-        m_utf8 || kind == Kind::Bytes ? QString::fromUtf8(bytes)
-               : QStringDecoder(m_bigEndian ? QStringConverter::Utf16BE
-                                            : QStringConverter::Utf16LE)(bytes);
+    const QString text = m_utf8 || kind == Kind::Bytes
+                             ? QString::fromUtf8(bytes)
+                             : QStringDecoder(m_bigEndian ? QStringConverter::Utf16BE
+                                                          : QStringConverter::Utf16LE)(bytes);
     return cutToCharacters(text, characters);
 }

@@ -176,8 +176,7 @@ public:
                     continue;
                 int x = 0, y = 0;
                 Window child = 0;
-                XTranslateCoordinates(m_display, event.xmap.window, m_root, 0, 0, &x, &y,
-                                      &child);
+                XTranslateCoordinates(m_display, event.xmap.window, m_root, 0, 0, &x, &y, &child);
                 return {x, y, attributes.width, attributes.height};
             }
             usleep(200);
@@ -230,8 +229,8 @@ private:
         unsigned long count = 0, after = 0;
         unsigned char *data = nullptr;
         long pid = -1;
-        if (XGetWindowProperty(m_display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type,
-                               &format, &count, &after, &data) == Success &&
+        if (XGetWindowProperty(m_display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
+                               &count, &after, &data) == Success &&
             data && count == 1 && format == 32)
             pid = long(*reinterpret_cast<unsigned long *>(data));
         if (data)
@@ -390,9 +389,10 @@ int main(int argc, char *argv[])
     const int runs = std::atoi(argv[1]);
     const QString program = QString::fromLocal8Bit(argv[2]);
     QTemporaryDir scratch;
-    std::vector<Bank> banks{{QStringLiteral("1000 questions"), 1000, false, {}, {}},
-                            {QStringLiteral("1000000 questions"), 1000000, false, {}, {}},
-                            {QStringLiteral("1000 questions, six 10 MB texts"), 1000, true, {}, {}}};
+    std::vector<Bank> banks{
+        {QStringLiteral("1000 questions"), 1000, false, {}, {}},
+        {QStringLiteral("1000000 questions"), 1000000, false, {}, {}},
+        {QStringLiteral("1000 questions, six 10 MB texts"), 1000, true, {}, {}}};
     std::fprintf(stderr, "building the banks...\n");
     for (size_t i = 0; i < banks.size(); ++i) {
         Bank &bank = banks[i];

@@ -1,10 +1,14 @@
 #include "adminpassword.h"
 #include "bankfile.h"
+#include "hostilesettings.h"
+#include "ordinaryuser.h"
 #include "programtitle.h"
 #include "programwindows.h"
 #include "questionbank.h"
 #include "windowtest.h"
 
+#include <QAccessible>
+#include <QAccessibleTextInterface>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -21,7 +25,7 @@ using namespace WindowTest;
 
 namespace {
 
-const QString kPassword = QStringLiteral("Сезам1");
+const QString kPassword = HostileSettings::kPassword;
 const QString kAdministrator = QStringLiteral("Администратор");
 const QString kUser = QStringLiteral("Пользователь");
 const QString kWrong = QStringLiteral("Пароль не верный!!!");
@@ -70,7 +74,43 @@ struct Program
         role()->lineEdit()->clear();
         typeText(role()->lineEdit(), text);
     }
+
+    // Clicks "ОK" and waits for the password check that may follow, answering its boxes.
+    // `checked` tells whether a check ran off the window's thread, with "ОK" disabled.
+    MessageBoxes pressOk(bool *checked = nullptr) const
+    {
+        return answerMessageBoxes([this, checked] {
+            QTest::mouseClick(ok(), Qt::LeftButton);
+            if (checked)
+                *checked = !ok()->isEnabled();
+            QTRY_VERIFY_WITH_TIMEOUT(ok()->isEnabled(), 30000);
+        });
+    }
 };
+
+// As an ordinary user, in a child process: the access window over a program folder, the
+// administrator chosen, the right password typed, "ОK" clicked. Prints whether a password check
+// ran, whether the editor came up, and the first box's text.
+int enterAsAdministrator(const QString &folder)
+{
+    ProgramWindows windows(folder);
+    AccessWindow &access = windows.accessWindow();
+    if (!showWindow(&access))
+        return 1;
+    control<QComboBox>(&access, QStringLiteral("ComboBox1"))->setCurrentIndex(0);
+    typeText(control<QLineEdit>(&access, QStringLiteral("Edit1")), kPassword);
+    auto *ok = control<QPushButton>(&access, QStringLiteral("Button2"));
+    bool checked = false;
+    const MessageBoxes boxes = answerMessageBoxes([ok, &checked] {
+        QTest::mouseClick(ok, Qt::LeftButton);
+        checked = !ok->isEnabled();
+        QTRY_VERIFY_WITH_TIMEOUT(ok->isEnabled(), 30000);
+    });
+    printf("%s\n%s\n%s\n", checked ? "checked" : "not checked",
+           windows.questionEditor().isVisible() ? "editor" : "no editor",
+           boxes.count() > 0 ? qPrintable(boxes.first().text) : "");
+    return 0;
+}
 
 } // namespace
 
@@ -212,7 +252,10 @@ private slots:
             p.password()->setText(typed);
         }
 
-        const auto boxes = answerMessageBoxes([&] { QTest::mouseClick(p.ok(), Qt::LeftButton); });
+        bool checked = false;
+        const auto boxes = p.pressOk(&checked);
+        // The administrator's password is checked off the window's thread; no other role's.
+        QCOMPARE(checked, role == kAdministrator);
         if (message.isEmpty()) {
             QCOMPARE(boxes.count(), 0);
         } else {
@@ -237,12 +280,12 @@ private slots:
         p.role()->setCurrentIndex(0);
         for (int attempt = 0; attempt < 3; ++attempt) {
             typeText(p.password(), QStringLiteral("nope"));
-            const auto boxes = answerMessageBoxes([&] { p.ok()->click(); });
+            const auto boxes = p.pressOk();
             QCOMPARE(boxes.first().text, kWrong);
             QVERIFY(p.password()->text().isEmpty());
         }
         typeText(p.password(), kPassword);
-        QCOMPARE(answerMessageBoxes([&] { p.ok()->click(); }).count(), 0);
+        QCOMPARE(p.pressOk().count(), 0);
         QVERIFY(p.editor.isVisible());
         QVERIFY(!p.access.isVisible());
     }
@@ -253,7 +296,7 @@ private slots:
         QVERIFY(showWindow(&p.access));
         p.role()->setCurrentIndex(0);
         typeText(p.password(), QStringLiteral("anything"));
-        const auto boxes = answerMessageBoxes([&] { p.ok()->click(); });
+        const auto boxes = p.pressOk();
         QCOMPARE(boxes.count(), 1);
         QVERIFY(boxes.first().text.contains(QStringLiteral("set-admin-password")));
         QVERIFY(boxes.first().text.contains(QStringLiteral("не задан")));
@@ -289,7 +332,14 @@ private slots:
             p.role()->setCurrentIndex(0);
             for (const QString &typed : {QStringLiteral("НеТотПароль9"), kPassword}) {
                 typeText(p.password(), typed);
-                for (const auto &box : answerMessageBoxes([&] { p.ok()->click(); }).shown)
+                // What a screen reader gets of the field while the password is in it.
+                QAccessibleInterface *field = QAccessible::queryAccessibleInterface(p.password());
+                QVERIFY(field);
+                shown << field->text(QAccessible::Name) << field->text(QAccessible::Value)
+                      << field->text(QAccessible::Description);
+                if (QAccessibleTextInterface *text = field->textInterface())
+                    shown << text->text(0, text->characterCount());
+                for (const auto &box : p.pressOk().shown)
                     shown << box.title << box.text;
             }
             QVERIFY(p.editor.isVisible());
@@ -307,6 +357,52 @@ private slots:
                 QVERIFY2(!text.contains(secret), qPrintable(text));
         }
         QVERIFY(shown.contains(kWrong)); // the wrong password's box was seen
+    }
+
+    // Hostile settings files give their message at once, before any password check, let no
+    // one in and leave every file as it was. The window runs as an ordinary user, whom file
+    // modes bind.
+    void hostileSettings_data()
+    {
+        HostileSettings::addRows();
+        QTest::newRow("the tool's own hash") << "own" << QString() << false;
+    }
+    void hostileSettings()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, words);
+        QTemporaryDir dir;
+        QTemporaryDir outside;
+        for (const QString &folder : {dir.path(), outside.path()})
+            QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner |
+                                                      QFile::ExeOwner | QFile::ReadOther |
+                                                      QFile::ExeOther));
+        HostileSettings::make(kind, dir.path(), outside.path());
+        if (QTest::currentTestFailed())
+            return;
+        const auto before = HostileSettings::snapshot({dir.path(), outside.path()});
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), QDir::tempPath());
+        const OrdinaryUser::Run run =
+            OrdinaryUser::run(QCoreApplication::applicationFilePath(),
+                              {QStringLiteral("administrator"), dir.path()}, {}, environment);
+        QCOMPARE(run.exitCode, 0);
+        const QStringList said = QString::fromUtf8(run.output).split(QLatin1Char('\n'));
+        QVERIFY2(said.size() >= 3, run.output.constData());
+        if (words.isEmpty()) {
+            QCOMPARE(said[0], QStringLiteral("checked"));
+            QCOMPARE(said[1], QStringLiteral("editor"));
+        } else {
+            QCOMPARE(said[0], QStringLiteral("not checked"));
+            QCOMPARE(said[1], QStringLiteral("no editor"));
+            QVERIFY2(said[2].contains(words), qPrintable(said[2]));
+            QVERIFY2(
+                said[2].contains(QDir::toNativeSeparators(AdminPassword::settingsPath(dir.path()))),
+                qPrintable(said[2]));
+        }
+        QCOMPARE(HostileSettings::snapshot({dir.path(), outside.path()}), before);
     }
 
     // The folder comes from the program file, whatever the current directory or a link says.
@@ -330,6 +426,8 @@ private slots:
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    if (app.arguments().value(1) == QLatin1String("administrator"))
+        return enterAsAdministrator(app.arguments().value(2));
     if (app.arguments().value(1) == QLatin1String("print-program-folder")) {
         printf("%s\n", qPrintable(programFolder()));
         return 0;

@@ -3,6 +3,7 @@
 // teacher editing while a student sits the test, and a student looking for the key.
 #include "bankfixture.h"
 #include "editorfixture.h"
+#include "ordinaryuser.h"
 #include "programwindows.h"
 #include "windowtest.h"
 
@@ -60,24 +61,14 @@ QString openEditor(const QString &folder)
 // the above; returns what it printed.
 QString asOrdinaryUser(const QString &what, const QString &folder)
 {
-    QStringList command{QCoreApplication::applicationFilePath(), what, folder};
-    if (geteuid() == 0) {
-        const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
-        if (setpriv.isEmpty())
-            return QStringLiteral("setpriv missing: cannot drop root rights");
-        command = QStringList{setpriv, QStringLiteral("--reuid=65534"),
-                              QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups")} +
-                  command;
-    }
-    QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), QDir::tempPath());
-    child.setProcessEnvironment(environment);
-    child.start(command.takeFirst(), command);
-    if (!child.waitForFinished(60000))
-        return QStringLiteral("the child did not finish");
-    return QString::fromUtf8(child.readAllStandardOutput()).trimmed();
+    const OrdinaryUser::Run run =
+        OrdinaryUser::run(QCoreApplication::applicationFilePath(), {what, folder}, {}, environment);
+    if (run.exitCode == -1)
+        return QStringLiteral("the child did not finish: ") + QString::fromUtf8(run.errors);
+    return QString::fromUtf8(run.output).trimmed();
 }
 
 void setMode(const QString &path, QFile::Permissions permissions)
