@@ -2,6 +2,7 @@
 
 #include <QtPlugin>
 
+class QString;
 class QUrl;
 class QWidget;
 
@@ -11,11 +12,16 @@ class BrowserPane
 {
 public:
     virtual ~BrowserPane() = default;
+    // Serves the course root's pages under the course scheme (see coursePageUrl()), and
+    // nothing else to them. Called before the first view is made; a later call changes the
+    // root for every view.
+    virtual void serveCourse(const QString &courseRoot) = 0;
     // A new, empty browser view as a child of the parent.
     virtual QWidget *createView(QWidget *parent) = 0;
-    // Loads the URL into a view made by createView().
+    // Loads the URL into a view made by createView(), in place of whatever it shows, a page
+    // whose script is stuck included.
     virtual void load(QWidget *view, const QUrl &url) = 0;
 };
 
-#define BrowserPane_iid "excelcourse.coursebook.BrowserPane/1.0"
+#define BrowserPane_iid "excelcourse.coursebook.BrowserPane/2.0"
 Q_DECLARE_INTERFACE(BrowserPane, BrowserPane_iid)

@@ -3,6 +3,7 @@
 #include "browserpane.h"
 #include "browserpaneloader.h"
 #include "launcher.h"
+#include "menukeys.h"
 #include "messagebox.h"
 #include "pagemap.h"
 #include "shelltexts.h"
@@ -23,7 +24,8 @@ constexpr std::chrono::milliseconds kEnginePreloadDelay(300);
 
 } // namespace
 
-CourseWindow::CourseWindow(QWidget *parent) : QMainWindow(parent), m_baseFolder(QDir::currentPath())
+CourseWindow::CourseWindow(const QString &courseRoot, QWidget *parent)
+    : QMainWindow(parent), m_courseRoot(courseRoot)
 {
     // The size waits for setVisible(), where the menu bar's height is known.
     WindowLook look;
@@ -46,7 +48,7 @@ void CourseWindow::setVisible(bool visible)
         centerOnScreen(this);
         // The web engine takes a good part of a second to load. Loading it once the main window
         // is up, long before a student can reach a page item, spares the first page that wait.
-        QTimer::singleShot(kEnginePreloadDelay, this, [] { loadBrowserPane(nullptr); });
+        QTimer::singleShot(kEnginePreloadDelay, this, [this] { browserPane(nullptr); });
     }
     QMainWindow::setVisible(visible);
 }
@@ -74,6 +76,7 @@ void CourseWindow::createMenu()
 {
     QMenuBar *bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
+    new MenuKeys(bar); // F10 and Alt alone reach the menu
     // The submenu open at each level while the rows are read in menu order.
     QList<QWidget *> open{bar};
     for (const MenuRow &row : courseMenu()) {
@@ -115,7 +118,17 @@ void CourseWindow::openPage(const QString &pagePath)
 {
     if (!showBrowserPane())
         return;
-    m_browserPane->load(m_browserView, pageUrl(pageAddress(m_baseFolder, pagePath)));
+    m_browserPane->load(m_browserView, coursePageUrl(pagePath));
+}
+
+BrowserPane *CourseWindow::browserPane(QString *error)
+{
+    if (!m_browserPane) {
+        m_browserPane = loadBrowserPane(error);
+        if (m_browserPane)
+            m_browserPane->serveCourse(m_courseRoot);
+    }
+    return m_browserPane;
 }
 
 bool CourseWindow::showBrowserPane()
@@ -123,8 +136,7 @@ bool CourseWindow::showBrowserPane()
     if (m_browserView)
         return true;
     QString error;
-    m_browserPane = loadBrowserPane(&error);
-    if (!m_browserPane) {
+    if (!browserPane(&error)) {
         showError(this, error);
         return false;
     }
@@ -137,8 +149,9 @@ bool CourseWindow::showBrowserPane()
 
 void CourseWindow::startProgram(const QString &programPath)
 {
-    // A program that is missing or cannot start is passed over in silence.
-    launchProgram(programPath);
+    QString error;
+    if (!launchProgram(QDir(m_courseRoot).filePath(programFile(programPath)), m_courseRoot, &error))
+        showError(this, error);
 }
 
 void CourseWindow::exitCourse()

@@ -12,11 +12,10 @@ class CourseWindow : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit CourseWindow(QWidget *parent = nullptr);
+    // The course root holds the pages and the programs of the course menu.
+    explicit CourseWindow(const QString &courseRoot, QWidget *parent = nullptr);
 
-    // The folder the course pages are looked up in: the current directory when this window was
-    // made.
-    QString baseFolder() const { return m_baseFolder; }
+    QString courseRoot() const { return m_courseRoot; }
 
     void setVisible(bool visible) override;
 
@@ -34,11 +33,11 @@ private:
     void startProgram(const QString &programPath);
     void exitCourse();
     bool showBrowserPane();
+    BrowserPane *browserPane(QString *error);
 
     QWidget *m_browserView = nullptr;
     QStackedLayout *m_clientArea = nullptr;
     BrowserPane *m_browserPane = nullptr;
-    // Taken once: a later change of the current directory moves no page.
-    const QString m_baseFolder;
+    const QString m_courseRoot;
     bool m_built = false;
 };

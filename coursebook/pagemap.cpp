@@ -186,15 +186,14 @@ QList<PageItem> pageItems()
     return items;
 }
 
-QString pageAddress(const QString &baseFolder, const QString &pagePath)
-{
-    return baseFolder + pagePath;
-}
-
-QUrl pageUrl(const QString &address)
+QUrl coursePageUrl(const QString &pagePath)
 {
     static const QRegularExpression repeatedSlashes(QStringLiteral("/{2,}"));
-    QString path = address;
+    QString path = QLatin1Char('/') + pagePath;
     path.replace(repeatedSlashes, QStringLiteral("/"));
-    return QUrl::fromLocalFile(path);
+    QUrl url;
+    url.setScheme(QLatin1String(kCourseScheme));
+    url.setHost(QLatin1String(kCourseHost));
+    url.setPath(path, QUrl::DecodedMode);
+    return url;
 }

@@ -37,9 +37,11 @@ struct PageItem
 // The 122 page items in menu order.
 QList<PageItem> pageItems();
 
-// The page's address: the base folder's text and the page path, joined as they are.
-QString pageAddress(const QString &baseFolder, const QString &pagePath);
+// The scheme and host under which the shell's browser pane serves the course root: a page's
+// address is the page path under them, so pages reach nothing outside the course.
+inline constexpr char kCourseScheme[] = "course";
+inline constexpr char kCourseHost[] = "course";
 
-// The address as a local file URL. The file system reads "//" as "/", but a URL would take
-// the word after a leading "//" for a host, so repeated separators are read as one.
-QUrl pageUrl(const QString &address);
+// The page's address in the browser pane, for a page path of the course menu. Repeated
+// separators are read as one, and every character of the path stays in the path.
+QUrl coursePageUrl(const QString &pagePath);

@@ -1,6 +1,6 @@
 #include "shellwindows.h"
 
-ShellWindows::ShellWindows()
+ShellWindows::ShellWindows(const QString &courseRoot) : course(courseRoot)
 {
     QObject::connect(&title, &TitleWindow::courseRequested, &course, [this] {
         course.show();

@@ -8,7 +8,8 @@
 // Neither window knows the other; quitting on the title window's close is left to the caller.
 struct ShellWindows
 {
-    ShellWindows();
+    // The course root holds the pages and the programs of the course menu.
+    explicit ShellWindows(const QString &courseRoot);
 
     CourseWindow course;
     TitleWindow title;

@@ -4,13 +4,19 @@
 
 #include <QObject>
 
-// The browser pane as a Qt WebEngine view.
+class CourseFiles;
+
+// The browser pane as a Qt WebEngine view over the course root.
 class WebBrowserPlugin : public QObject, public BrowserPane
 {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID BrowserPane_iid)
     Q_INTERFACES(BrowserPane)
 public:
+    void serveCourse(const QString &courseRoot) override;
     QWidget *createView(QWidget *parent) override;
     void load(QWidget *view, const QUrl &url) override;
+
+private:
+    CourseFiles *m_files = nullptr;
 };

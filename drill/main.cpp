@@ -1,5 +1,6 @@
 #include "taskwindow.h"
 
+#include "russiantexts.h"
 #include "windowstyle.h"
 
 #include <QApplication>
@@ -7,6 +8,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    useRussianQtTexts(app);
     TaskWindow window;
     centerOnScreen(&window);
     window.show();

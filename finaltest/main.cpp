@@ -1,10 +1,13 @@
 #include "programwindows.h"
 
+#include "russiantexts.h"
+
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    useRussianQtTexts(app);
     // The program ends when its main window, the access window, closes, also while hidden.
     app.setQuitOnLastWindowClosed(false);
 

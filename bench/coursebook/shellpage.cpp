@@ -32,7 +32,7 @@ int main(int argc, char *argv[])
         return 2;
     // Run in the course root, where the browser pane's plugin lies beside the shell.
     QCoreApplication::addLibraryPath(QDir::currentPath());
-    CourseWindow form1;
+    CourseWindow form1(QDir::currentPath());
     form1.show();
     LoadWatch watch;
     QTimer::singleShot(500, &form1, [&] {

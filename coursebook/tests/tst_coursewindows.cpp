@@ -44,16 +44,10 @@ private:
     QTemporaryDir m_dir;
 };
 
-// The two windows as main() makes them, made with the given folder as the current directory.
+// The two windows as main() makes them over the given course root.
 struct Shell
 {
-    explicit Shell(const QString &folder)
-    {
-        const QString previous = QDir::currentPath();
-        QDir::setCurrent(folder);
-        windows = std::make_unique<ShellWindows>();
-        QDir::setCurrent(previous);
-    }
+    explicit Shell(const QString &folder) : windows(std::make_unique<ShellWindows>(folder)) {}
 
     CourseWindow *course() const { return &windows->course; }
     TitleWindow *title() const { return &windows->title; }
@@ -165,7 +159,7 @@ private slots:
         QCOMPARE(image->geometry(), course->centralWidget()->rect());
         // The pane is made at the first page item, not before.
         QVERIFY(!shell.pane());
-        QCOMPARE(course->baseFolder(), QDir::tempPath());
+        QCOMPARE(course->courseRoot(), QDir::tempPath());
     }
 
     void menu()
@@ -250,7 +244,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, kLoadTimeout);
         QCOMPARE(loaded.first().first().toBool(), true);
         QCOMPARE(pane->title(), item);
-        QCOMPARE(pane->url().toLocalFile(), root.path() + pagePath);
+        QCOMPARE(pane->url(), QUrl(QStringLiteral("course://course") + pagePath));
 
         QWidget *client = shell.course()->centralWidget();
         QVERIFY(pane->isVisible());
@@ -287,10 +281,27 @@ private slots:
         QCOMPARE(shell.pane(), pane);
     }
 
-    void missingPageLeavesItemsUsable()
+    // A missing page and a folder show a Russian page of the shell's that names them; the
+    // items stay usable.
+    void missingPageAndFolder_data()
     {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("missing page") << "missing" << QStringLiteral("Страница не найдена")
+                                      << QStringLiteral("/teoria/5/t5.html");
+        QTest::newRow("folder") << "folder" << QStringLiteral("Это папка, а не страница")
+                                << QStringLiteral("/teoria/5/t5.html — папка курса");
+    }
+    void missingPageAndFolder()
+    {
+        QFETCH(QString, what);
+        QFETCH(QString, title);
+        QFETCH(QString, words);
         CourseRoot root;
         root.writePage("/teoria/1/0.html", "introduction");
+        if (what == QLatin1String("folder"))
+            root.writePage("/teoria/5/t5.html/inside.html", "inside");
         Shell shell(root.path());
         QVERIFY(shell.openCourse());
 
@@ -300,7 +311,12 @@ private slots:
             QVERIFY(pane);
             QSignalSpy loaded(pane, &QWebEngineView::loadFinished);
             QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, kLoadTimeout);
-            QCOMPARE(loaded.first().first().toBool(), false);
+            QTRY_COMPARE(pane->title(), title);
+            QString text;
+            pane->page()->toPlainText([&text](const QString &t) { text = t; });
+            QTRY_VERIFY(!text.isEmpty());
+            QVERIFY2(text.contains(words), qPrintable(text));
+            QVERIFY(!text.contains(QStringLiteral("inside.html")));
 
             shell.item("N7")->trigger();
             QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 2, kLoadTimeout);
@@ -311,14 +327,15 @@ private slots:
         QVERIFY(shell.course()->isVisible());
     }
 
-    void baseFolderIsTakenOnce()
+    // The pages come from the course root the shell was given, whatever the current directory.
+    void pagesComeFromTheCourseRoot()
     {
         CourseRoot first, second;
         first.writePage("/teoria/1/0.html", "first root");
         second.writePage("/teoria/1/0.html", "second root");
-        Shell shell(first.path());
         const QString previous = QDir::currentPath();
         QDir::setCurrent(second.path());
+        Shell shell(first.path());
         QVERIFY(shell.openCourse());
         shell.item("N7")->trigger();
         QDir::setCurrent(previous);

@@ -50,10 +50,9 @@ private slots:
     {
         const QString program = QFileInfo(kCourseRoot + "/test/test").canonicalFilePath();
         QVERIFY2(!program.isEmpty(), "the test program is not in the course root");
-        QVERIFY(QDir::setCurrent(kCourseRoot));
         const QSet<int> before = processesOf(program);
 
-        CourseWindow courseWindow;
+        CourseWindow courseWindow(kCourseRoot);
         QVERIFY(WindowTest::showWindow(&courseWindow));
         WindowTest::control<QAction>(&courseWindow, "N5")->trigger();
 

@@ -13,26 +13,28 @@
 
 namespace {
 
-// One run of a stand-in program as it recorded itself.
 struct Run
 {
     QString pid;
     QString program;
-    int arguments = -1;
+    int arguments = 0;
     QString directory;
+    QString descriptors; // held beyond standard input, output and error
 };
 
-// A course root whose programs are stand-ins: each appends "pid|$0|argument count|directory"
-// to a record file, then, when asked to linger, stays a while and appends "pid|done".
+// A course root with stand-ins for the programs of the menu: zad/1 to zad/3 and test hold a
+// program that records how it was started; zad/4 is empty and zad/5 missing.
 class StandInCourse
 {
 public:
     StandInCourse()
     {
-        for (const char *program : {"test/test", "zad/1/drill", "zad/2/drill", "zad/3/drill"})
+        for (const char *program : {"zad/1/drill", "zad/2/drill", "zad/3/drill", "test/test"})
             addStandIn(QString::fromLatin1(program));
-        // Task 4 has its folder but no program; task 5 has neither.
         QDir(m_dir.path()).mkpath(QStringLiteral("zad/4"));
+        // Started programs tell where they record through the environment they inherit.
+        qputenv("LAUNCH_RECORD", QFile::encodeName(record()));
+        qputenv("LAUNCH_LINGER", QFile::encodeName(m_dir.filePath(QStringLiteral("linger"))));
     }
 
     bool isValid() const { return m_dir.isValid(); }
@@ -61,27 +63,22 @@ public:
         QList<Run> result;
         for (const QString &line : lines()) {
             const QStringList fields = line.split(QLatin1Char('|'));
-            if (fields.size() == 4)
-                result.append({fields[0], fields[1], fields[2].toInt(), fields[3]});
+            if (fields.size() == 5)
+                result.append({fields[0], fields[1], fields[2].toInt(), fields[3], fields[4]});
         }
         return result;
     }
 
-private:
-    void addStandIn(const QString &program)
+    // A program planted in another folder under a program path of the menu.
+    static void plant(const QString &folder, const QString &program)
     {
-        const QString fileName = m_dir.filePath(program);
+        const QString fileName = QDir(folder).filePath(program);
         QDir().mkpath(QFileInfo(fileName).path());
-        QFile file(fileName);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral("#!/bin/sh\n"
-                                  "printf '%s|%s|%s|%s\\n' $$ \"$0\" $# \"$(pwd -P)\" >> '%1'\n"
-                                  "if [ -e '%2' ]; then sleep 2; echo \"$$|done\" >> '%1'; fi\n")
-                       .arg(record(), m_dir.filePath(QStringLiteral("linger")))
-                       .toUtf8());
-        file.close();
-        file.setPermissions(file.permissions() | QFile::ExeOwner);
+        QVERIFY(QFile::copy(QStringLiteral(LAUNCH_RECORDER), fileName));
     }
+
+private:
+    void addStandIn(const QString &program) { plant(m_dir.path(), program); }
 
     QTemporaryDir m_dir;
 };
@@ -96,6 +93,11 @@ private:
     QString m_previousDirectory;
 
 private slots:
+    void initTestCase()
+    {
+        // The browser pane's plugin lies beside the shell in the course root.
+        QCoreApplication::addLibraryPath(QStringLiteral(COURSE_ROOT));
+    }
     void init() { m_previousDirectory = QDir::currentPath(); }
     void cleanup() { QDir::setCurrent(m_previousDirectory); }
 
@@ -113,21 +115,30 @@ private slots:
                                                << "test/test";
     }
 
-    // Each choice starts one more instance, by its relative path, with no arguments, in the
-    // shell's current directory.
+    // Each choice starts one more instance of the course root's program, with no arguments,
+    // in the course root, whatever the current directory holds, and hands it none of the
+    // shell's open files, the web engine's included.
     void launchItem()
     {
         QFETCH(QString, item);
         QFETCH(QString, program);
         StandInCourse course;
         QVERIFY(course.isValid());
-        QVERIFY(QDir::setCurrent(course.path()));
-        CourseWindow courseWindow;
+        // The current directory holds programs of the same paths, which must never start.
+        QTemporaryDir elsewhere;
+        StandInCourse::plant(elsewhere.path(), program);
+        QVERIFY(QDir::setCurrent(elsewhere.path()));
+        CourseWindow courseWindow(course.path());
         QVERIFY(WindowTest::showWindow(&courseWindow));
         auto *action = WindowTest::control<QAction>(&courseWindow, item);
         QVERIFY(action);
 
         const auto boxes = WindowTest::answerMessageBoxes([&] {
+            // A page first, so that the web engine holds its files when the program starts.
+            WindowTest::control<QAction>(&courseWindow, "N7")->trigger();
+            auto *pane = WindowTest::control<QWidget>(&courseWindow, "WebBrowser1");
+            QVERIFY(pane);
+            QTest::qWait(500);
             action->trigger();
             QTRY_COMPARE(course.runs().size(), 1);
             action->trigger();
@@ -137,9 +148,10 @@ private slots:
         const QList<Run> runs = course.runs();
         QVERIFY(runs[0].pid != runs[1].pid);
         for (const Run &run : runs) {
-            QCOMPARE(run.program, program);
+            QCOMPARE(run.program, QDir(course.path()).filePath(program));
             QCOMPARE(run.arguments, 0);
             QCOMPARE(run.directory, course.path());
+            QCOMPARE(run.descriptors, QString());
         }
         QVERIFY(courseWindow.isVisible());
     }
@@ -147,28 +159,29 @@ private slots:
     void missingProgram_data()
     {
         QTest::addColumn<QString>("item");
-        QTest::newRow("empty zad/4") << "N410";
-        QTest::newRow("no zad/5") << "N510";
+        QTest::addColumn<QString>("program");
+        QTest::newRow("empty zad/4") << "N410"
+                                     << "zad/4/drill";
+        QTest::newRow("no zad/5") << "N510"
+                                  << "zad/5/drill";
     }
 
+    // A missing program is named in a short Russian message, and every item stays usable.
     void missingProgram()
     {
         QFETCH(QString, item);
+        QFETCH(QString, program);
         StandInCourse course;
-        QVERIFY(QDir::setCurrent(course.path()));
-        CourseWindow courseWindow;
+        CourseWindow courseWindow(course.path());
         QVERIFY(WindowTest::showWindow(&courseWindow));
-        const QWidgetList windowsBefore = QApplication::topLevelWidgets();
-        const auto boxes = WindowTest::answerMessageBoxes([&] {
-            WindowTest::control<QAction>(&courseWindow, item)->trigger();
-            QTest::qWait(300);
-        });
-        QCOMPARE(boxes.count(), 0);
-        QCOMPARE(QApplication::topLevelWidgets(), windowsBefore);
+        const auto boxes = WindowTest::answerMessageBoxes(
+            [&] { WindowTest::control<QAction>(&courseWindow, item)->trigger(); });
+        QCOMPARE(boxes.count(), 1);
+        QVERIFY2(boxes.first().text.contains(program), qPrintable(boxes.first().text));
+        QVERIFY(boxes.first().text.contains(QStringLiteral("не найдена")));
         QVERIFY(courseWindow.isVisible());
         QVERIFY(course.lines().isEmpty());
 
-        // The item stays usable, and so do the others.
         WindowTest::control<QAction>(&courseWindow, "N147")->trigger();
         QTRY_COMPARE(course.runs().size(), 1);
     }
@@ -178,8 +191,7 @@ private slots:
     {
         StandInCourse course;
         course.setLinger(true);
-        QVERIFY(QDir::setCurrent(course.path()));
-        ShellWindows windows;
+        ShellWindows windows(course.path());
         QVERIFY(WindowTest::showWindow(&windows.title));
         QTest::mouseClick(WindowTest::control<QWidget>(&windows.title, "Image1"), Qt::LeftButton);
         QVERIFY(QTest::qWaitForWindowExposed(&windows.course));

@@ -27,8 +27,8 @@ bool writePage(const QString &fileName, const QString &title)
 
 } // namespace
 
-// Each address the shell builds must load the very file it names, whatever characters the base
-// folder holds.
+// Each address the shell builds must load the very file it names, whatever characters the
+// course root's folder holds and whatever the current directory is.
 class TestPageAddress : public QObject
 {
     Q_OBJECT
@@ -36,7 +36,7 @@ class TestPageAddress : public QObject
 private slots:
     void initTestCase() { QCoreApplication::addLibraryPath(QStringLiteral(COURSE_ROOT)); }
 
-    void baseFolder_data()
+    void courseRoot_data()
     {
         QTest::addColumn<QString>("folder");
         QTest::newRow("spaces") << "my course  two spaces";
@@ -46,53 +46,33 @@ private slots:
         QTest::newRow("dots") << "course..d.";
     }
 
-    // Through the real main window, made with the base folder as the current directory.
-    void baseFolder()
+    // Through the real main window, with another folder holding a decoy as the current
+    // directory.
+    void courseRoot()
     {
         QFETCH(QString, folder);
         QTemporaryDir temp;
         QVERIFY(temp.isValid());
-        const QString base = temp.path() + QLatin1Char('/') + folder;
-        QVERIFY(writePage(base + "/teoria/6/6.5.html", "intended page"));
-        // A file where a wrongly escaped address could land instead.
+        const QString root = temp.path() + QLatin1Char('/') + folder;
+        QVERIFY(writePage(root + "/teoria/6/6.5.html", "intended page"));
+        // Files where a wrongly built address could land instead.
         QVERIFY(writePage(temp.path() + "/teoria/6/6.5.html", "wrong page"));
+        QTemporaryDir current;
+        QVERIFY(writePage(current.path() + "/teoria/6/6.5.html", "current directory"));
 
         const QString previous = QDir::currentPath();
-        QVERIFY(QDir::setCurrent(base));
-        CourseWindow courseWindow;
-        QDir::setCurrent(previous);
-        QCOMPARE(courseWindow.baseFolder(), base);
+        QVERIFY(QDir::setCurrent(current.path()));
+        CourseWindow courseWindow(root);
+        QCOMPARE(courseWindow.courseRoot(), root);
         QVERIFY(WindowTest::showWindow(&courseWindow));
         WindowTest::control<QAction>(&courseWindow, "N57")->trigger();
+        QDir::setCurrent(previous);
         auto *pane = WindowTest::control<QWebEngineView>(&courseWindow, "WebBrowser1");
         QVERIFY(pane);
         QSignalSpy loaded(pane, &QWebEngineView::loadFinished);
         QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, kLoadTimeout);
         QCOMPARE(loaded.first().first().toBool(), true);
         QCOMPARE(pane->title(), QStringLiteral("intended page"));
-        QCOMPARE(pane->url().toLocalFile(), base + "/teoria/6/6.5.html");
-    }
-
-    // A base folder at the root: the address starts with "//", which must not turn the first
-    // folder into a host. The root itself is not ours to write, so the page lies under it.
-    void rootBaseFolder()
-    {
-        QTemporaryDir temp;
-        QVERIFY(temp.isValid());
-        const QString pagePath = temp.path() + "/teoria/1/0.html";
-        QVERIFY(pagePath.startsWith(QLatin1Char('/')));
-        QVERIFY(writePage(pagePath, "under the root"));
-
-        const QString address = pageAddress(QStringLiteral("/"), pagePath);
-        QCOMPARE(address, QLatin1Char('/') + pagePath);
-        QWebEngineView view;
-        view.resize(400, 300);
-        QVERIFY(WindowTest::showWindow(&view));
-        QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
-        view.load(pageUrl(address));
-        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, kLoadTimeout);
-        QCOMPARE(loaded.first().first().toBool(), true);
-        QCOMPARE(view.title(), QStringLiteral("under the root"));
     }
 };
 

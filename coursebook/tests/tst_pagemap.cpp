@@ -349,48 +349,37 @@ private slots:
         QCOMPARE(launch->level, level);
     }
 
+    // A page path becomes an address of the course scheme that keeps every character of the
+    // path in the path.
     void address_data()
     {
-        QTest::addColumn<QString>("base");
         QTest::addColumn<QString>("path");
-        QTest::addColumn<QString>("address");
-        QTest::addColumn<QString>("localFile");
-        QTest::newRow("plain") << "/home/student/course"
-                               << "/teoria/3/3.5.html"
-                               << "/home/student/course/teoria/3/3.5.html"
-                               << "/home/student/course/teoria/3/3.5.html";
-        QTest::newRow("root") << "/"
-                              << "/teoria/1/0.html"
-                              << "//teoria/1/0.html"
-                              << "/teoria/1/0.html";
-        QTest::newRow("trailing separator kept") << "/srv/курс/"
-                                                 << "/lab/laba10.html"
-                                                 << "/srv/курс//lab/laba10.html"
-                                                 << "/srv/курс/lab/laba10.html";
-        QTest::newRow("escaped characters") << "/tmp/a b#c%20d?e&f"
-                                            << "/video/1_1.html"
-                                            << "/tmp/a b#c%20d?e&f/video/1_1.html"
-                                            << "/tmp/a b#c%20d?e&f/video/1_1.html";
-        QTest::newRow("windows drive root") << "C:\\"
-                                            << "/teoria/1/0.html"
-                                            << "C:\\/teoria/1/0.html"
-                                            << "";
+        QTest::addColumn<QString>("expected"); // the decoded path of the address
+        QTest::newRow("plain") << "/teoria/3/3.5.html"
+                               << "/teoria/3/3.5.html";
+        QTest::newRow("repeated separators") << "//lab//laba10.html"
+                                             << "/lab/laba10.html";
+        QTest::newRow("no leading separator") << "video/1_1.html"
+                                              << "/video/1_1.html";
+        QTest::newRow("URL characters") << "/a b#c%20d?e&f/1.html"
+                                        << "/a b#c%20d?e&f/1.html";
+        QTest::newRow("Cyrillic") << "/курс/страница.html"
+                                  << "/курс/страница.html";
     }
-
     void address()
     {
-        QFETCH(QString, base);
         QFETCH(QString, path);
-        QFETCH(QString, address);
-        QFETCH(QString, localFile);
-        QCOMPARE(pageAddress(base, path), address);
-        if (localFile.isEmpty())
-            return;
-        const QUrl url = pageUrl(address);
+        QFETCH(QString, expected);
+        const QUrl url = coursePageUrl(path);
         QVERIFY(url.isValid());
-        QVERIFY(url.isLocalFile());
-        QCOMPARE(url.host(), QString());
-        QCOMPARE(url.toLocalFile(), localFile);
+        QCOMPARE(url.scheme(), QStringLiteral("course"));
+        QCOMPARE(url.host(), QStringLiteral("course"));
+        QCOMPARE(url.path(QUrl::FullyDecoded), expected);
+        QVERIFY(!url.hasQuery());
+        QVERIFY(!url.hasFragment());
+        // Every page item's path keeps its form.
+        for (const PageItem &item : pageItems())
+            QCOMPARE(coursePageUrl(item.path).path(), item.path);
     }
 };
 

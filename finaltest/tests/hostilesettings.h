@@ -52,8 +52,8 @@ inline void addRows()
     QTest::newRow("FIFO") << "fifo" << notRegular << false;
     QTest::newRow("directory") << "directory" << notRegular << false;
     QTest::newRow("over-size file") << "oversize" << QStringLiteral("больше 16 КБ") << false;
-    QTest::newRow("unreadable file") << "unreadable" << QStringLiteral("Нет доступа к файлу")
-                                     << false;
+    QTest::newRow("unreadable file")
+        << "unreadable" << QStringLiteral("Нет доступа к файлу") << false;
     QTest::newRow("forged cost") << "forged" << notOwn << true;
     QTest::newRow("garbage") << "garbage" << notOwn << true;
     QTest::newRow("argon2i hash") << "argon2i" << notOwn << true;
@@ -123,8 +123,8 @@ inline QMap<QString, QString> snapshot(const QStringList &folders)
 {
     QMap<QString, QString> entries;
     for (const QString &folder : folders) {
-        QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System |
-                                    QDir::NoDotAndDotDot,
+        QDirIterator it(folder,
+                        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                         QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
@@ -141,10 +141,9 @@ inline QMap<QString, QString> snapshot(const QStringList &folders)
                         QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
                             .toHex());
             }
-            entries.insert(path, QStringLiteral("%1 %2 %3")
-                                     .arg(info.st_mode, 0, 8)
-                                     .arg(info.st_size)
-                                     .arg(content));
+            entries.insert(
+                path,
+                QStringLiteral("%1 %2 %3").arg(info.st_mode, 0, 8).arg(info.st_size).arg(content));
         }
     }
     return entries;

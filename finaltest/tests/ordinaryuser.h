@@ -22,8 +22,8 @@ struct Run
 // Runs a program as an ordinary user: as nobody when this test runs as root, as this user
 // otherwise. Standard input reads the given bytes.
 inline Run run(const QString &program, const QStringList &arguments,
-               const QByteArray &input = QByteArray(), const QProcessEnvironment &environment =
-                                                            QProcessEnvironment::systemEnvironment())
+               const QByteArray &input = QByteArray(),
+               const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
 {
     QStringList command = QStringList{program} + arguments;
     if (geteuid() == 0) {

@@ -1,0 +1,69 @@
+#include "menukeys.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QProxyStyle>
+
+namespace {
+
+// A style with the menu bar's keyboard navigation turned on: QMenuBar then follows a lone Alt by
+// itself, and walks its menus with the arrows, Enter and Esc.
+class KeyboardMenuStyle : public QProxyStyle
+{
+public:
+    explicit KeyboardMenuStyle(const QString &baseStyle) : QProxyStyle(baseStyle) {}
+
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_MenuBar_AltKeyNavigation)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+} // namespace
+
+MenuKeys::MenuKeys(QMenuBar *bar) : QObject(bar), m_bar(bar)
+{
+    // Fusion and the Windows style have the navigation on already. A style the desktop chose may
+    // have it off; a copy of that style with it on then serves the bar (the desktop's default
+    // style where the style has no name to be made by).
+    if (!bar->style()->styleHint(QStyle::SH_MenuBar_AltKeyNavigation, nullptr, bar)) {
+        auto *style = new KeyboardMenuStyle(bar->style()->name());
+        style->setParent(this);
+        bar->setStyle(style);
+    }
+    // F10 is watched for the whole application: a control of the window may take it before
+    // the window sees it.
+    qApp->installEventFilter(this);
+}
+
+bool MenuKeys::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (key->key() != Qt::Key_F10 || key->isAutoRepeat() ||
+        (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    // Only a key pressed in the bar's own window; the platform window that passes the key on to
+    // its widgets does not count, so that one press toggles once.
+    const auto *widget = qobject_cast<QWidget *>(watched);
+    if (!widget || widget->window() != m_bar->window() || !m_bar->isVisible())
+        return false;
+    toggleKeyboardMode();
+    return true;
+}
+
+void MenuKeys::toggleKeyboardMode()
+{
+    // QMenuBar offers keyboard mode only through the Alt key, so F10 plays a lone Alt to it:
+    // the shortcut check of the Alt press reaches the bar through its window, the release
+    // switches the mode.
+    QKeyEvent altPress(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_bar->window(), &altPress);
+    QKeyEvent altRelease(QEvent::KeyRelease, Qt::Key_Alt, Qt::AltModifier);
+    QCoreApplication::sendEvent(m_bar, &altRelease);
+}

@@ -1,0 +1,121 @@
+#include "coursewindow.h"
+#include "windowtest.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebEngineView>
+
+namespace {
+
+constexpr int kLoadTimeout = 20000;
+
+void writeFile(const QString &fileName, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(fileName).path());
+    QFile file(fileName);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray probePage()
+{
+    QFile file(QStringLiteral(PROBE_PAGE));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+// What a course page, its scripts included, can reach: the course's own page files, and
+// nothing else.
+class TestCourseFiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QCoreApplication::addLibraryPath(QStringLiteral(COURSE_ROOT)); }
+
+    void probePageStaysInTheCourse()
+    {
+        QTemporaryDir root;
+        QTemporaryDir outside;
+        writeFile(root.filePath("teoria/6/6.5.html"), probePage());
+        writeFile(root.filePath("teoria/6/own.css"), "body { color: #123456 } /* own style */");
+        QImage picture(3, 2, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QVERIFY(picture.save(root.filePath("teoria/6/own.png")));
+        writeFile(root.filePath("test/Test.db"), QByteArray("SQLite format 3\0secret key", 26));
+        writeFile(root.filePath("test/test.ini"), "AdminPassword=\"secret hash\"\n");
+        writeFile(outside.filePath("secret.html"), "outside secret");
+        QVERIFY(
+            QFile::link(outside.filePath("secret.html"), root.filePath("teoria/6/outside.html")));
+
+        CourseWindow courseWindow(root.path());
+        QVERIFY(WindowTest::showWindow(&courseWindow));
+        const auto boxes = WindowTest::answerMessageBoxes([&] {
+            WindowTest::control<QAction>(&courseWindow, "N57")->trigger();
+            auto *pane = WindowTest::control<QWebEngineView>(&courseWindow, "WebBrowser1");
+            QVERIFY(pane);
+            QTRY_COMPARE_WITH_TIMEOUT(pane->title(), QStringLiteral("done"), kLoadTimeout);
+
+            QVariant answer;
+            pane->page()->runJavaScript(QStringLiteral("JSON.stringify(window.results)"),
+                                        [&answer](const QVariant &v) { answer = v; });
+            QTRY_VERIFY(answer.isValid());
+            const QJsonObject results =
+                QJsonDocument::fromJson(answer.toString().toUtf8()).object();
+            for (const char *refused : {"passwd", "passwdByRequest", "rootFolder", "network",
+                                        "networkByRequest", "dots"}) {
+                const QString got = results.value(QLatin1String(refused)).toString();
+                QVERIFY2(
+                    !got.contains(QStringLiteral("root:")) &&
+                        (got == QLatin1String("refused") || got.contains(QStringLiteral("не "))),
+                    qPrintable(QStringLiteral("%1: %2").arg(refused, got)));
+            }
+            for (const char *hidden : {"bank", "settings", "linkOut", "folder"}) {
+                const QString got = results.value(QLatin1String(hidden)).toString();
+                QVERIFY2(!got.contains(QStringLiteral("secret")) &&
+                             !got.contains(QStringLiteral("6.5.html")),
+                         qPrintable(QStringLiteral("%1: %2").arg(hidden, got)));
+            }
+            // The page's own files still come.
+            QVERIFY(results.value("ownStyle").toString().contains(QStringLiteral("own style")));
+            QCOMPARE(results.value("picture").toInt(), 3);
+            QCOMPARE(results.value("window").toString(), QStringLiteral("null"));
+            QCOMPARE(results.value("confirm").toBool(), false);
+        });
+        // No page box ever reached the shell.
+        QCOMPARE(boxes.count(), 0);
+        QVERIFY(courseWindow.isVisible());
+    }
+
+    // A page whose script never ends does not keep the student from the next item.
+    void stuckPageIsReplaced()
+    {
+        QTemporaryDir root;
+        writeFile(root.filePath("teoria/6/6.5.html"),
+                  "<!DOCTYPE html><html><head><title>stuck</title></head><body><script>"
+                  "window.addEventListener('load', () => { for (;;) {} });</script></body>"
+                  "</html>");
+        writeFile(root.filePath("teoria/1/0.html"),
+                  "<!DOCTYPE html><html><head><title>next</title></head><body></body></html>");
+        CourseWindow courseWindow(root.path());
+        QVERIFY(WindowTest::showWindow(&courseWindow));
+        WindowTest::control<QAction>(&courseWindow, "N57")->trigger();
+        auto *pane = WindowTest::control<QWebEngineView>(&courseWindow, "WebBrowser1");
+        QVERIFY(pane);
+        QTRY_COMPARE_WITH_TIMEOUT(pane->title(), QStringLiteral("stuck"), kLoadTimeout);
+        QTest::qWait(300);
+        WindowTest::control<QAction>(&courseWindow, "N7")->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(pane->title(), QStringLiteral("next"), kLoadTimeout);
+    }
+};
+
+QTEST_MAIN(TestCourseFiles)
+#include "tst_coursefiles.moc"
