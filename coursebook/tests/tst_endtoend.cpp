@@ -3,9 +3,11 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
@@ -26,6 +28,30 @@ QSet<int> processesOf(const QString &program)
             pids.insert(pid);
     }
     return pids;
+}
+
+// The web engine's helper processes whose parent is the given process.
+QSet<int> engineHelpersOf(int parent)
+{
+    QSet<int> pids;
+    for (const int pid : processesOf(QStringLiteral("/usr/lib/qt6/libexec/QtWebEngineProcess"))) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray fields = stat.readAll();
+        // After "pid (name)": state, then the parent's pid.
+        const QList<QByteArray> rest = fields.mid(fields.lastIndexOf(')') + 2).split(' ');
+        if (rest.size() > 1 && rest[1].toInt() == parent)
+            pids.insert(pid);
+    }
+    return pids;
+}
+
+bool xdotool(const QStringList &arguments)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), arguments);
+    return tool.waitForFinished(20000) && tool.exitCode() == 0;
 }
 
 int startedIn(const QSet<int> &pids, const QString &directory)
@@ -73,6 +99,57 @@ private slots:
         QCOMPARE(search.exitCode(), 0);
         QVERIFY(!search.readAllStandardOutput().trimmed().isEmpty());
         QCOMPARE(::kill(pid, 0), 0);
+    }
+
+    // The real shell, started from another folder and driven by keys on the display: a page
+    // brings up the web engine's helpers, the test program is started, and after "ВЫХОД" no
+    // helper is left behind, while the test program goes on.
+    void exitLeavesNoEngineHelpers()
+    {
+        const QString program = QFileInfo(kCourseRoot + "/test/test").canonicalFilePath();
+        const QSet<int> before = processesOf(program);
+        QTemporaryDir elsewhere;
+        QProcess shell;
+        shell.setWorkingDirectory(elsewhere.path());
+        shell.start(kCourseRoot + QStringLiteral("/coursebook"), {});
+        QVERIFY(shell.waitForStarted());
+        auto stop = qScopeGuard([&shell] {
+            shell.kill();
+            shell.waitForFinished();
+        });
+        const QString shellPid = QString::number(shell.processId());
+        QVERIFY(xdotool({"search", "--sync", "--onlyvisible", "--pid", shellPid}));
+        QTest::qWait(500);
+        QVERIFY(xdotool({"mousemove", "640", "512", "click", "1"})); // the title picture
+        QVERIFY(xdotool({"search", "--sync", "--onlyvisible", "--name",
+                         QStringLiteral("Электронный табличный процессор MS Excel")}));
+        QTest::qWait(500);
+
+        // СЛОВАРЬ ТЕРМИНОВ, the sixth item of the bar.
+        QVERIFY(xdotool({"key", "F10", "Right", "Right", "Right", "Right", "Right", "Return"}));
+        QSet<int> helpers;
+        QTRY_VERIFY_WITH_TIMEOUT(!(helpers = engineHelpersOf(int(shell.processId()))).isEmpty(),
+                                 20000);
+        // ИТОГОВОЕ ТЕСТИРОВАНИЕ, the fifth, clicked where the bar shows it on this display:
+        // with the page holding the focus, F10 does not reach the bar yet.
+        QTest::qWait(2000);
+        QVERIFY(xdotool({"mousemove", "660", "169", "click", "1"}));
+        int testPid = 0;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (testPid = startedIn(processesOf(program) - before,
+                                 QFileInfo(kCourseRoot).canonicalFilePath())) != 0,
+            10000);
+        auto stopTest = qScopeGuard([testPid] { ::kill(testPid, SIGTERM); });
+        helpers = engineHelpersOf(int(shell.processId()));
+
+        // ВЫХОД, the last.
+        QVERIFY(xdotool({"mousemove", "927", "169", "click", "1"}));
+        QVERIFY(shell.waitForFinished(20000));
+        QCOMPARE(shell.exitCode(), 0);
+        QVERIFY(!helpers.isEmpty());
+        for (const int helper : helpers)
+            QTRY_VERIFY_WITH_TIMEOUT(::kill(helper, 0) != 0, 10000);
+        QCOMPARE(::kill(testPid, 0), 0);
     }
 };
 
