@@ -38,6 +38,14 @@ MenuKeys::MenuKeys(QMenuBar *bar) : QObject(bar), m_bar(bar)
     // F10 is watched for the whole application: a control of the window may take it before
     // the window sees it.
     qApp->installEventFilter(this);
+    // An item of the bar itself chosen with Enter leaves the bar as a menu item does; the bar
+    // would otherwise stay in keyboard mode, and the next F10 would only end it.
+    connect(bar, &QMenuBar::triggered, this, [this](QAction *action) {
+        if (action->menu() || !m_bar->actions().contains(action) || !m_bar->hasFocus())
+            return;
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_bar, &escape);
+    });
 }
 
 bool MenuKeys::eventFilter(QObject *watched, QEvent *event)

@@ -130,10 +130,9 @@ private slots:
         QSet<int> helpers;
         QTRY_VERIFY_WITH_TIMEOUT(!(helpers = engineHelpersOf(int(shell.processId()))).isEmpty(),
                                  20000);
-        // ИТОГОВОЕ ТЕСТИРОВАНИЕ, the fifth, clicked where the bar shows it on this display:
-        // with the page holding the focus, F10 does not reach the bar yet.
+        // ИТОГОВОЕ ТЕСТИРОВАНИЕ, the fifth, once the page is up.
         QTest::qWait(2000);
-        QVERIFY(xdotool({"mousemove", "660", "169", "click", "1"}));
+        QVERIFY(xdotool({"key", "F10", "Right", "Right", "Right", "Right", "Return"}));
         int testPid = 0;
         QTRY_VERIFY_WITH_TIMEOUT(
             (testPid = startedIn(processesOf(program) - before,
@@ -143,7 +142,7 @@ private slots:
         helpers = engineHelpersOf(int(shell.processId()));
 
         // ВЫХОД, the last.
-        QVERIFY(xdotool({"mousemove", "927", "169", "click", "1"}));
+        QVERIFY(xdotool({"key", "F10", "Left", "Return"}));
         QVERIFY(shell.waitForFinished(20000));
         QCOMPARE(shell.exitCode(), 0);
         QVERIFY(!helpers.isEmpty());

@@ -193,6 +193,38 @@ private slots:
         }
     }
 
+    // An item of the bar itself, with no menu (like "ВЫХОД" or a page item), chosen with Enter:
+    // the bar is left as after any other choice, so that F10 reaches it again at once, also in
+    // a window where no control takes the focus (the course window's picture).
+    void plainItemOfTheBar_data()
+    {
+        QTest::addColumn<bool>("focusInWindow");
+        QTest::newRow("an edit had the focus") << true;
+        QTest::newRow("nothing had the focus") << false;
+    }
+    void plainItemOfTheBar()
+    {
+        QFETCH(bool, focusInWindow);
+        MenuWindow w;
+        QAction *plain = w.bar()->addAction(QStringLiteral("Plain"));
+        plain->setObjectName(QStringLiteral("Plain"));
+        QVERIFY(w.show());
+        if (!focusInWindow) {
+            w.edit()->setFocusPolicy(Qt::NoFocus);
+            w.edit()->clearFocus();
+        }
+        QSignalSpy triggered(plain, &QAction::triggered);
+        for (int round = 0; round < 2; ++round) {
+            w.play({"F10"});
+            QCOMPARE(w.activeMenu(), QStringLiteral("First"));
+            w.play({"Left", "Enter"});
+            QCOMPARE(triggered.count(), round + 1);
+            QCOMPARE(w.bar()->activeAction(), nullptr);
+        }
+        if (focusInWindow)
+            QCOMPARE(QApplication::focusWidget(), w.edit());
+    }
+
     // Every way off the bar closes what is open and gives the focus back to the edit.
     void leaving_data()
     {
