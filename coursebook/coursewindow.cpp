@@ -20,7 +20,6 @@
 namespace {
 
 constexpr QSize kClientSize(1015, 682);
-constexpr std::chrono::milliseconds kEnginePreloadDelay(300);
 
 } // namespace
 
@@ -37,20 +36,30 @@ CourseWindow::CourseWindow(const QString &courseRoot, QWidget *parent)
 
 void CourseWindow::setVisible(bool visible)
 {
+    if (visible)
+        build();
+    QMainWindow::setVisible(visible);
+}
+
+void CourseWindow::build()
+{
     // Built on the way to the screen rather than when made: the menu, its fonts and the
     // background picture would otherwise hold up the title window at start-up.
-    if (visible && !m_built) {
-        m_built = true;
-        createControls();
-        createMenu();
-        resize(kClientSize.width(),
-               kClientSize.height() + menuBar()->heightForWidth(kClientSize.width()));
-        centerOnScreen(this);
-        // The web engine takes a good part of a second to load. Loading it once the main window
-        // is up, long before a student can reach a page item, spares the first page that wait.
-        QTimer::singleShot(kEnginePreloadDelay, this, [this] { browserPane(nullptr); });
-    }
-    QMainWindow::setVisible(visible);
+    if (m_built)
+        return;
+    m_built = true;
+    createControls();
+    createMenu();
+    resize(kClientSize.width(),
+           kClientSize.height() + menuBar()->heightForWidth(kClientSize.width()));
+    centerOnScreen(this);
+}
+
+void CourseWindow::prepare()
+{
+    build();
+    if (!m_browserView)
+        createBrowserView(nullptr);
 }
 
 void CourseWindow::createControls()
@@ -131,18 +140,24 @@ BrowserPane *CourseWindow::browserPane(QString *error)
     return m_browserPane;
 }
 
-bool CourseWindow::showBrowserPane()
+bool CourseWindow::createBrowserView(QString *error)
 {
-    if (m_browserView)
-        return true;
-    QString error;
-    if (!browserPane(&error)) {
-        showError(this, error);
+    if (!browserPane(error))
         return false;
-    }
+    // Behind the background picture until a page is chosen.
     m_browserView = m_browserPane->createView(centralWidget());
     m_browserView->setObjectName(QStringLiteral("WebBrowser1"));
     m_clientArea->addWidget(m_browserView);
+    return true;
+}
+
+bool CourseWindow::showBrowserPane()
+{
+    QString error;
+    if (!m_browserView && !createBrowserView(&error)) {
+        showError(this, error);
+        return false;
+    }
     m_clientArea->setCurrentWidget(m_browserView);
     return true;
 }

@@ -18,6 +18,11 @@ public:
     QString courseRoot() const { return m_courseRoot; }
 
     void setVisible(bool visible) override;
+    // Makes the controls and the browser pane, hidden behind the background picture: the
+    // window then comes up able to hold the pane (no new surface, no black frame), and the
+    // first page needs only loading. Loading the web engine takes a good part of a second; the
+    // shell does it while the title picture is on screen.
+    void prepare();
 
 signals:
     void closed();
@@ -26,7 +31,9 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void build();
     void createControls();
+    bool createBrowserView(QString *error);
     void createMenu();
     void followMenuItem(const MenuRow &row);
     void openPage(const QString &pagePath);

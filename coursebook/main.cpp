@@ -4,6 +4,7 @@
 #include "windowstyle.h"
 
 #include <QApplication>
+#include <QTimer>
 
 int main(int argc, char *argv[])
 {
@@ -19,5 +20,8 @@ int main(int argc, char *argv[])
 
     centerOnScreen(&windows.title);
     windows.title.show();
+    // The course window gets ready, its browser pane included, while the title picture is on
+    // screen; the delay lets the picture come up first.
+    QTimer::singleShot(300, &windows.course, &CourseWindow::prepare);
     return app.exec();
 }

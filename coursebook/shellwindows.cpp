@@ -3,6 +3,7 @@
 ShellWindows::ShellWindows(const QString &courseRoot) : course(courseRoot)
 {
     QObject::connect(&title, &TitleWindow::courseRequested, &course, [this] {
+        course.prepare(); // done already unless the picture was clicked at once
         course.show();
         course.raise();
         course.activateWindow();

@@ -157,8 +157,10 @@ private slots:
         QCOMPARE(image->pixmap().size(), QSize(1024, 683));
         QVERIFY(!image->hasScaledContents());
         QCOMPARE(image->geometry(), course->centralWidget()->rect());
-        // The pane is made at the first page item, not before.
-        QVERIFY(!shell.pane());
+        // The pane is made before the window comes up, and waits behind the picture for the
+        // first page item.
+        QVERIFY(shell.pane());
+        QVERIFY(!shell.pane()->isVisible());
         QCOMPARE(course->courseRoot(), QDir::tempPath());
     }
 
