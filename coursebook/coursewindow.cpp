@@ -148,6 +148,10 @@ bool CourseWindow::createBrowserView(QString *error)
     m_browserView = m_browserPane->createView(centralWidget());
     m_browserView->setObjectName(QStringLiteral("WebBrowser1"));
     m_clientArea->addWidget(m_browserView);
+    // Shown from the start under the picture, so that the window is made for the pane's way
+    // of drawing from its first show, and is not made again when the first page comes.
+    m_clientArea->setStackingMode(QStackedLayout::StackAll);
+    m_browserView->lower();
     return true;
 }
 
@@ -158,7 +162,17 @@ bool CourseWindow::showBrowserPane()
         showError(this, error);
         return false;
     }
-    m_clientArea->setCurrentWidget(m_browserView);
+    if (m_clientArea->currentWidget() == m_browserView)
+        return true;
+    // The picture stays on top until the first page has loaded, drawn underneath: the student
+    // never sees an empty pane. The pane is a web view, reached through its signal's name, as
+    // this window does not link the web engine.
+    auto *raise = new QObject(m_browserView);
+    connect(m_browserView, SIGNAL(loadFinished(bool)), raise, SLOT(deleteLater()));
+    connect(raise, &QObject::destroyed, this, [this] {
+        m_clientArea->setCurrentWidget(m_browserView);
+        m_browserView->raise();
+    });
     return true;
 }
 

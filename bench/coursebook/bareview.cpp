@@ -1,35 +1,43 @@
-// The yardstick for the first page: a program of its own with a bare Qt WebEngine view in a
-// window of the main window's size. Usage: bareview <page file>; prints the milliseconds from
-// making the view to the page loaded.
+// The yardstick for the first page: a program of its own with a bare Qt WebEngine view already
+// on screen, in a window of the shell's client area's size, that loads the page file at the
+// Return key. Usage: bareview <page file>.
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QTimer>
+#include <QKeyEvent>
 #include <QUrl>
 #include <QWebEngineView>
 
-#include <cstdio>
+class ReturnLoads : public QObject
+{
+public:
+    ReturnLoads(QWebEngineView *view, QUrl url) : m_view(view), m_url(std::move(url)) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent *>(event)->key() == Qt::Key_Return && !m_loaded) {
+            m_loaded = true;
+            m_view->load(m_url);
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWebEngineView *m_view;
+    QUrl m_url;
+    bool m_loaded = false;
+};
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     if (argc != 2)
         return 2;
-    const QUrl url = QUrl::fromLocalFile(QString::fromLocal8Bit(argv[1]));
-    QWidget window;
-    window.resize(1015, 700);
-    window.show();
-    QElapsedTimer clock;
-    // Measured once the window has settled, as the shell's page item is.
-    QTimer::singleShot(500, &window, [&] {
-        clock.start();
-        auto *view = new QWebEngineView(&window);
-        view->resize(1015, 682);
-        view->show();
-        QObject::connect(view, &QWebEngineView::loadFinished, &app, [&](bool ok) {
-            std::printf("%.1f\n", clock.nsecsElapsed() / 1e6);
-            app.exit(ok ? 0 : 1);
-        });
-        view->load(url);
-    });
+    QWebEngineView view;
+    view.resize(1015, 682);
+    view.show();
+    ReturnLoads returnLoads(&view, QUrl::fromLocalFile(QString::fromLocal8Bit(argv[1])));
+    app.installEventFilter(&returnLoads);
     return app.exec();
 }

@@ -22,10 +22,9 @@
 #include <QTemporaryDir>
 #include <QVariant>
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
+// After Qt's headers: Xlib's macros would spoil them.
+#include "xdesktop.h"
+
 #include <sodium.h>
 
 #include <sys/wait.h>
@@ -44,23 +43,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace XDesktop;
 using namespace std::chrono_literals;
-
-double milliseconds(Clock::duration d)
-{
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-struct Area
-{
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-
-    Area inside(int dx, int dy, int w, int h) const { return {x + dx, y + dy, w, h}; }
-};
 
 // Where the controls lie in their windows, as the test program lays them out.
 constexpr int kEditorWidth = 916;
@@ -80,167 +64,6 @@ constexpr int kFirstRowX = 40;
 constexpr int kFirstRowY = 30;
 
 const char kPassword[] = "benchpass";
-
-struct Failure : std::runtime_error
-{
-    using std::runtime_error::runtime_error;
-};
-
-// Processor time the process has used so far, in clock ticks.
-long cpuTicks(pid_t pid)
-{
-    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    const size_t end = stat.rfind(')');
-    if (end == std::string::npos)
-        return 0;
-    std::istringstream fields(stat.substr(end + 2));
-    std::string field;
-    long ticks = 0;
-    // After the name: state is field 3, utime and stime are fields 14 and 15.
-    for (int n = 3; n <= 15 && fields >> field; ++n) {
-        if (n >= 14)
-            ticks += std::stol(field);
-    }
-    return ticks;
-}
-
-class Desktop
-{
-public:
-    Desktop() : m_display(XOpenDisplay(nullptr))
-    {
-        int event = 0, error = 0, major = 0, minor = 0;
-        if (!m_display || !XTestQueryExtension(m_display, &event, &error, &major, &minor))
-            throw Failure("no X display with the XTEST extension");
-        m_root = DefaultRootWindow(m_display);
-        XSelectInput(m_display, m_root, SubstructureNotifyMask);
-    }
-    ~Desktop() { XCloseDisplay(m_display); }
-    Desktop(const Desktop &) = delete;
-    Desktop &operator=(const Desktop &) = delete;
-
-    // What the area shows now, pixel by pixel.
-    std::string picture(const Area &area)
-    {
-        XImage *image = XGetImage(m_display, m_root, area.x, area.y, unsigned(area.width),
-                                  unsigned(area.height), AllPlanes, ZPixmap);
-        if (!image)
-            throw Failure("the X server gave no picture");
-        std::string pixels(image->data, size_t(image->bytes_per_line) * size_t(image->height));
-        XDestroyImage(image);
-        return pixels;
-    }
-
-    void click(const Area &area)
-    {
-        XTestFakeMotionEvent(m_display, -1, area.x + area.width / 2, area.y + area.height / 2,
-                             CurrentTime);
-        XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
-        XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
-        XFlush(m_display);
-    }
-
-    void key(KeySym symbol)
-    {
-        const KeyCode code = XKeysymToKeycode(m_display, symbol);
-        XTestFakeKeyEvent(m_display, code, True, CurrentTime);
-        XTestFakeKeyEvent(m_display, code, False, CurrentTime);
-        XFlush(m_display);
-    }
-
-    void type(const char *text)
-    {
-        for (const char *c = text; *c; ++c) {
-            const char name[2] = {*c, 0};
-            key(XStringToKeysym(name));
-        }
-    }
-
-    // Forgets the windows mapped so far, so that waitForWindow() sees only newer ones.
-    void forgetMappedWindows() { XSync(m_display, True); }
-
-    // The place on screen of the next window the process maps at least `minWidth` wide.
-    Area waitForWindow(pid_t pid, int minWidth, Clock::duration timeout)
-    {
-        const auto until = Clock::now() + timeout;
-        while (Clock::now() < until) {
-            while (XPending(m_display)) {
-                XEvent event;
-                XNextEvent(m_display, &event);
-                if (event.type != MapNotify || windowPid(event.xmap.window) != pid)
-                    continue;
-                XWindowAttributes attributes;
-                if (!XGetWindowAttributes(m_display, event.xmap.window, &attributes) ||
-                    attributes.width < minWidth)
-                    continue;
-                int x = 0, y = 0;
-                Window child = 0;
-                XTranslateCoordinates(m_display, event.xmap.window, m_root, 0, 0, &x, &y, &child);
-                return {x, y, attributes.width, attributes.height};
-            }
-            usleep(200);
-        }
-        throw Failure("no window appeared");
-    }
-
-    // The time from `start` to the first picture of the area that then stayed the same for
-    // `quiet` while the process used next to no processor time.
-    Clock::duration settled(const Area &area, pid_t pid, Clock::time_point start,
-                            Clock::duration quiet, const std::optional<std::string> &before)
-    {
-        const auto until = start + 60s;
-        std::string shown = picture(area);
-        Clock::time_point changedAt = Clock::now();
-        Clock::time_point spellStart = changedAt;
-        long spellTicks = cpuTicks(pid);
-        while (Clock::now() < until) {
-            // Asking often enough to time to a millisecond or two, seldom enough to leave the
-            // processor to the program and the X server.
-            usleep(1000);
-            const Clock::time_point asked = Clock::now();
-            std::string now = picture(area);
-            if (now != shown) {
-                shown = std::move(now);
-                changedAt = spellStart = asked;
-                spellTicks = cpuTicks(pid);
-                continue;
-            }
-            if (asked - spellStart < quiet)
-                continue;
-            const long ticks = cpuTicks(pid);
-            if (ticks - spellTicks <= 2) {
-                if (before && shown == *before)
-                    throw Failure("the input changed nothing on screen");
-                return changedAt - start;
-            }
-            spellStart = asked; // still busy: the picture may yet change
-            spellTicks = ticks;
-        }
-        throw Failure("the screen did not settle within a minute");
-    }
-
-private:
-    long windowPid(Window window)
-    {
-        static const Atom pidAtom = XInternAtom(m_display, "_NET_WM_PID", False);
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char *data = nullptr;
-        long pid = -1;
-        if (XGetWindowProperty(m_display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
-                               &count, &after, &data) == Success &&
-            data && count == 1 && format == 32)
-            pid = long(*reinterpret_cast<unsigned long *>(data));
-        if (data)
-            XFree(data);
-        return pid;
-    }
-
-    Display *m_display;
-    Window m_root;
-};
 
 struct Samples
 {

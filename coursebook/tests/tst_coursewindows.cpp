@@ -157,10 +157,10 @@ private slots:
         QCOMPARE(image->pixmap().size(), QSize(1024, 683));
         QVERIFY(!image->hasScaledContents());
         QCOMPARE(image->geometry(), course->centralWidget()->rect());
-        // The pane is made before the window comes up, and waits behind the picture for the
+        // The pane is made before the window comes up, and waits under the picture for the
         // first page item.
         QVERIFY(shell.pane());
-        QVERIFY(!shell.pane()->isVisible());
+        QCOMPARE(course->centralWidget()->childAt(course->centralWidget()->rect().center()), image);
         QCOMPARE(course->courseRoot(), QDir::tempPath());
     }
 
@@ -251,7 +251,9 @@ private slots:
         QWidget *client = shell.course()->centralWidget();
         QVERIFY(pane->isVisible());
         QCOMPARE(pane->geometry(), client->rect());
-        QVERIFY(!control<QLabel>(shell.course(), "Image1")->isVisible());
+        // The page is on top of the picture now.
+        QTRY_VERIFY(pane->isAncestorOf(client->childAt(client->rect().center())) ||
+                    client->childAt(client->rect().center()) == pane);
 
         // The pane follows the window's size from now on.
         shell.course()->resize(700, 450);

@@ -1,0 +1,150 @@
+// pagescreen: the course shell's first page as the student meets it, on the X display.
+//
+//   pagescreen RUNS BAREVIEW COURSEROOT
+//
+// Measures, with real key presses sent through the XTEST extension and pixels read back from
+// the X server, side by side in each round:
+//   - the yardstick: a bare web view already on screen (BAREVIEW) loading the glossary's page
+//     file at the Return key, from the key to the page's pixels settled;
+//   - the shell: COURSEROOT/coursebook started in the course root, the title picture clicked,
+//     then F10 and the arrows to the glossary item of the menu bar, from the Return key that
+//     chooses it to the page's pixels settled. Every picture of the client area on the way is
+//     looked at: a black one (half its pixels black, as when the window's surface is made
+//     again) or a blank one (one colour all over) is counted.
+// Prints "bare MS" and "coursebook MS BLACK BLANK" (medians; frame counts over all rounds).
+#include "xdesktop.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace XDesktop;
+using namespace std::chrono_literals;
+
+// A caret may blink in a page's search box.
+constexpr int kTolerance = 200;
+
+pid_t start(const std::string &program, const std::string &argument, const std::string &folder)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(folder.c_str()) != 0)
+            _exit(127);
+        if (argument.empty())
+            execl(program.c_str(), program.c_str(), static_cast<char *>(nullptr));
+        else
+            execl(program.c_str(), program.c_str(), argument.c_str(), static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    return pid;
+}
+
+void stop(pid_t pid)
+{
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+bool isBlack(const std::string &pixels)
+{
+    size_t black = 0;
+    for (size_t i = 0; i + 4 <= pixels.size(); i += 4)
+        black += pixels[i] == 0 && pixels[i + 1] == 0 && pixels[i + 2] == 0;
+    return black * 2 >= pixels.size() / 4;
+}
+
+bool isBlank(const std::string &pixels)
+{
+    if (pixels.size() < 4)
+        return true;
+    const std::string first = pixels.substr(pixels.size() / 2 / 4 * 4, 4);
+    size_t same = 0;
+    for (size_t i = 0; i + 4 <= pixels.size(); i += 4)
+        same += pixels.compare(i, 3, first, 0, 3) == 0;
+    return same * 1000 >= pixels.size() / 4 * 995;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double bareView(Desktop &screen, const std::string &bareview, const std::string &page)
+{
+    screen.forgetMappedWindows();
+    const pid_t pid = start(bareview, page, ".");
+    const Area window = screen.waitForWindow(pid, 1000, 30s);
+    (void)screen.settled(window, pid, Clock::now(), 1s, std::nullopt);
+    const std::string before = screen.picture(window);
+    const auto pressed = Clock::now();
+    screen.key(XK_Return);
+    const double ms = milliseconds(screen.settled(window, pid, pressed, 1s, before, kTolerance));
+    stop(pid);
+    return ms;
+}
+
+double shell(Desktop &screen, const std::string &root, int &black, int &blank)
+{
+    screen.forgetMappedWindows();
+    const pid_t pid = start(root + "/coursebook", "", root);
+    const Area title = screen.waitForWindow(pid, 500, 30s);
+    // The title picture up, and the course window made ready behind it.
+    (void)screen.settled(title, pid, Clock::now(), 1500ms, std::nullopt);
+    screen.forgetMappedWindows();
+    screen.click(title);
+    const Area window = screen.waitForWindow(pid, 1000, 30s);
+    (void)screen.settled(window, pid, Clock::now(), 1s, std::nullopt);
+    screen.key(XK_F10);
+    for (int i = 0; i < 5; ++i) {
+        usleep(100000);
+        screen.key(XK_Right);
+    }
+    (void)screen.settled(window, pid, Clock::now(), 500ms, std::nullopt);
+    // Below the menu bar.
+    const Area client = window.inside(0, 30, window.width, window.height - 30);
+    const std::string before = screen.picture(client);
+    const auto pressed = Clock::now();
+    screen.key(XK_Return);
+    const double ms = milliseconds(screen.settled(client, pid, pressed, 1s, before, kTolerance,
+                                                  [&](const std::string &pixels) {
+                                                      black += isBlack(pixels);
+                                                      blank += isBlank(pixels);
+                                                  }));
+    stop(pid);
+    return ms;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: %s RUNS BAREVIEW COURSEROOT\n", argv[0]);
+        return 2;
+    }
+    const int runs = std::atoi(argv[1]);
+    const std::string bareview = argv[2];
+    const std::string root = argv[3];
+    std::vector<double> bare, course;
+    int black = 0, blank = 0;
+    try {
+        Desktop screen;
+        for (int run = 0; run < runs; ++run) {
+            bare.push_back(bareView(screen, bareview, root + "/teoria/slov.html"));
+            course.push_back(shell(screen, root, black, blank));
+        }
+    } catch (const Failure &e) {
+        std::fprintf(stderr, "pagescreen: %s\n", e.what());
+        return 1;
+    }
+    std::printf("bare %.1f\ncoursebook %.1f %d %d\n", median(bare), median(course), black, blank);
+    return 0;
+}
