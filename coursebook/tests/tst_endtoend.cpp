@@ -12,6 +12,9 @@
 
 #include <csignal>
 
+// From sanitizeroptions.cpp, linked into this test.
+extern "C" const char *__asan_default_options();
+
 namespace {
 
 const QString kCourseRoot = QStringLiteral(COURSE_ROOT);
@@ -111,6 +114,16 @@ private slots:
         QTemporaryDir elsewhere;
         QProcess shell;
         shell.setWorkingDirectory(elsewhere.path());
+        // Under the sanitizers: what the whole shell keeps at its end is the web engine's and the
+        // graphics libraries' (some unloaded by then, so no allowance can name them); the
+        // shell's own code is checked for leaks by the window tests, which run in one process.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        if (environment.contains(QStringLiteral("ASAN_OPTIONS")))
+            environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                               environment.value(QStringLiteral("ASAN_OPTIONS")) +
+                                   QStringLiteral(":detect_leaks=0:") +
+                                   QLatin1String(__asan_default_options()));
+        shell.setProcessEnvironment(environment);
         shell.start(kCourseRoot + QStringLiteral("/coursebook"), {});
         QVERIFY(shell.waitForStarted());
         auto stop = qScopeGuard([&shell] {
