@@ -8,7 +8,10 @@
 #include <X11/extensions/XTest.h>
 
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <chrono>
 #include <fstream>
@@ -218,6 +221,39 @@ private:
 
     Display *m_display;
     Window m_root;
+};
+
+// A program started in a folder, with at most one argument, and killed when this goes.
+class Started
+{
+public:
+    Started(const std::string &program, const std::string &folder,
+            const std::string &argument = std::string())
+        : m_pid(fork())
+    {
+        if (m_pid != 0)
+            return;
+        if (chdir(folder.c_str()) == 0) {
+            if (argument.empty())
+                execl(program.c_str(), program.c_str(), static_cast<char *>(nullptr));
+            else
+                execl(program.c_str(), program.c_str(), argument.c_str(),
+                      static_cast<char *>(nullptr));
+        }
+        _exit(127);
+    }
+    ~Started()
+    {
+        kill(m_pid, SIGKILL);
+        waitpid(m_pid, nullptr, 0);
+    }
+    Started(const Started &) = delete;
+    Started &operator=(const Started &) = delete;
+
+    pid_t pid() const { return m_pid; }
+
+private:
+    pid_t m_pid;
 };
 
 } // namespace XDesktop

@@ -14,11 +14,9 @@
 // Prints "bare MS" and "coursebook MS BLACK BLANK" (medians; frame counts over all rounds).
 #include "xdesktop.h"
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -30,27 +28,6 @@ using namespace std::chrono_literals;
 
 // A caret may blink in a page's search box.
 constexpr int kTolerance = 200;
-
-pid_t start(const std::string &program, const std::string &argument, const std::string &folder)
-{
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(folder.c_str()) != 0)
-            _exit(127);
-        if (argument.empty())
-            execl(program.c_str(), program.c_str(), static_cast<char *>(nullptr));
-        else
-            execl(program.c_str(), program.c_str(), argument.c_str(), static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    return pid;
-}
-
-void stop(pid_t pid)
-{
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-}
 
 bool isBlack(const std::string &pixels)
 {
@@ -80,21 +57,22 @@ double median(std::vector<double> values)
 double bareView(Desktop &screen, const std::string &bareview, const std::string &page)
 {
     screen.forgetMappedWindows();
-    const pid_t pid = start(bareview, page, ".");
+    const Started program(bareview, ".", page);
+    const pid_t pid = program.pid();
     const Area window = screen.waitForWindow(pid, 1000, 30s);
     (void)screen.settled(window, pid, Clock::now(), 1s, std::nullopt);
     const std::string before = screen.picture(window);
     const auto pressed = Clock::now();
     screen.key(XK_Return);
     const double ms = milliseconds(screen.settled(window, pid, pressed, 1s, before, kTolerance));
-    stop(pid);
     return ms;
 }
 
 double shell(Desktop &screen, const std::string &root, int &black, int &blank)
 {
     screen.forgetMappedWindows();
-    const pid_t pid = start(root + "/coursebook", "", root);
+    const Started program(root + "/coursebook", root);
+    const pid_t pid = program.pid();
     const Area title = screen.waitForWindow(pid, 500, 30s);
     // The title picture up, and the course window made ready behind it.
     (void)screen.settled(title, pid, Clock::now(), 1500ms, std::nullopt);
@@ -118,7 +96,6 @@ double shell(Desktop &screen, const std::string &root, int &black, int &blank)
                                                       black += isBlack(pixels);
                                                       blank += isBlank(pixels);
                                                   }));
-    stop(pid);
     return ms;
 }
 

@@ -27,16 +27,12 @@
 
 #include <sodium.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -87,24 +83,11 @@ double slowest(const std::vector<double> &values)
 // writes one question.
 void measureStart(Desktop &screen, const QString &folder, Samples &samples)
 {
-    const QByteArray program = QDir(folder).filePath(QStringLiteral("test")).toLocal8Bit();
     screen.forgetMappedWindows();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(QFile::encodeName(folder).constData()) != 0)
-            _exit(127);
-        execl(program.constData(), program.constData(), static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    struct Reaper
-    {
-        pid_t pid;
-        ~Reaper()
-        {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-    } reaper{pid};
+    const Started program(
+        QFile::encodeName(QDir(folder).filePath(QStringLiteral("test"))).toStdString(),
+        QFile::encodeName(folder).toStdString());
+    const pid_t pid = program.pid();
 
     const Area access = screen.waitForWindow(pid, 1, 20s);
     usleep(300000);
