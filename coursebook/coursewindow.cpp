@@ -34,6 +34,14 @@ CourseWindow::CourseWindow(const QString &courseRoot, QWidget *parent)
     setUpWindow(this, look);
 }
 
+CourseWindow::~CourseWindow()
+{
+    // The pane is destroyed with this window's children, after this window has stopped being
+    // one: it must not call back into it then.
+    if (m_browserView)
+        disconnect(m_browserView, nullptr, this, nullptr);
+}
+
 void CourseWindow::setVisible(bool visible)
 {
     if (visible)
@@ -167,13 +175,16 @@ bool CourseWindow::showBrowserPane()
     // The picture stays on top until the first page has loaded, drawn underneath: the student
     // never sees an empty pane. The pane is a web view, reached through its signal's name, as
     // this window does not link the web engine.
-    auto *raise = new QObject(m_browserView);
-    connect(m_browserView, SIGNAL(loadFinished(bool)), raise, SLOT(deleteLater()));
-    connect(raise, &QObject::destroyed, this, [this] {
-        m_clientArea->setCurrentWidget(m_browserView);
-        m_browserView->raise();
-    });
+    connect(m_browserView, SIGNAL(loadFinished(bool)), this, SLOT(raiseBrowserPane()),
+            Qt::UniqueConnection);
     return true;
+}
+
+void CourseWindow::raiseBrowserPane()
+{
+    disconnect(m_browserView, SIGNAL(loadFinished(bool)), this, SLOT(raiseBrowserPane()));
+    m_clientArea->setCurrentWidget(m_browserView);
+    m_browserView->raise();
 }
 
 void CourseWindow::startProgram(const QString &programPath)

@@ -14,6 +14,7 @@ class CourseWindow : public QMainWindow
 public:
     // The course root holds the pages and the programs of the course menu.
     explicit CourseWindow(const QString &courseRoot, QWidget *parent = nullptr);
+    ~CourseWindow() override;
 
     QString courseRoot() const { return m_courseRoot; }
 
@@ -29,6 +30,9 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+
+private slots:
+    void raiseBrowserPane();
 
 private:
     void build();
