@@ -1,5 +1,7 @@
 #include "windowstyle.h"
 
+#include "emptycaption.h"
+
 #include <QPalette>
 #include <QScreen>
 #include <QWidget>
@@ -43,6 +45,8 @@ void setUpWindow(QWidget *window, const WindowLook &look)
         window->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     if (!look.title.isEmpty())
         window->setWindowTitle(look.title);
+    else
+        keepCaptionEmpty(window);
     if (look.fontPixels > 0)
         window->setFont(formFont(look.fontPixels));
     if (look.background.isValid())

@@ -57,6 +57,23 @@ bool xdotool(const QStringList &arguments)
     return tool.waitForFinished(20000) && tool.exitCode() == 0;
 }
 
+// The captions a window gives the window manager, as xprop prints them.
+QString captionsOf(const QString &window)
+{
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {"-id", window, "-notype", "WM_NAME", "_NET_WM_NAME"});
+    xprop.waitForFinished(20000);
+    return QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
+}
+
+QString visibleWindowOf(const QString &pid)
+{
+    QProcess search;
+    search.start(QStringLiteral("xdotool"), {"search", "--sync", "--onlyvisible", "--pid", pid});
+    search.waitForFinished(20000);
+    return QString::fromLatin1(search.readAllStandardOutput()).trimmed();
+}
+
 int startedIn(const QSet<int> &pids, const QString &directory)
 {
     for (const int pid : pids) {
@@ -104,9 +121,9 @@ private slots:
         QCOMPARE(::kill(pid, 0), 0);
     }
 
-    // The real shell, started from another folder and driven by keys on the display: a page
-    // brings up the web engine's helpers, the test program is started, and after "ВЫХОД" no
-    // helper is left behind, while the test program goes on.
+    // The real shell, started from another folder and driven by keys on the display: its title
+    // window has an empty caption, a page brings up the web engine's helpers, the test program is
+    // started, and after "ВЫХОД" no helper is left behind, while the test program goes on.
     void exitLeavesNoEngineHelpers()
     {
         const QString program = QFileInfo(kCourseRoot + "/test/test").canonicalFilePath();
@@ -131,8 +148,11 @@ private slots:
             shell.waitForFinished();
         });
         const QString shellPid = QString::number(shell.processId());
-        QVERIFY(xdotool({"search", "--sync", "--onlyvisible", "--pid", shellPid}));
+        const QString titleWindow = visibleWindowOf(shellPid);
+        QVERIFY(!titleWindow.isEmpty());
         QTest::qWait(500);
+        // The title window's caption is empty: not the program's name Qt falls back on.
+        QCOMPARE(captionsOf(titleWindow), QStringLiteral("WM_NAME = \n_NET_WM_NAME ="));
         QVERIFY(xdotool({"mousemove", "640", "512", "click", "1"})); // the title picture
         QVERIFY(xdotool({"search", "--sync", "--onlyvisible", "--name",
                          QStringLiteral("Электронный табличный процессор MS Excel")}));
