@@ -2,6 +2,8 @@
 
 #include <QtPlugin>
 
+#include <functional>
+
 class QString;
 class QUrl;
 class QWidget;
@@ -19,9 +21,10 @@ public:
     // A new, empty browser view as a child of the parent.
     virtual QWidget *createView(QWidget *parent) = 0;
     // Loads the URL into a view made by createView(), in place of whatever it shows, a page
-    // whose script is stuck included.
-    virtual void load(QWidget *view, const QUrl &url) = 0;
+    // whose script is stuck included. `shown`, when given, is called once the page is on the
+    // view's surface: loaded, and drawn.
+    virtual void load(QWidget *view, const QUrl &url, std::function<void()> shown) = 0;
 };
 
-#define BrowserPane_iid "excelcourse.coursebook.BrowserPane/2.0"
+#define BrowserPane_iid "excelcourse.coursebook.BrowserPane/3.0"
 Q_DECLARE_INTERFACE(BrowserPane, BrowserPane_iid)

@@ -34,14 +34,6 @@ CourseWindow::CourseWindow(const QString &courseRoot, QWidget *parent)
     setUpWindow(this, look);
 }
 
-CourseWindow::~CourseWindow()
-{
-    // The pane is destroyed with this window's children, after this window has stopped being
-    // one: it must not call back into it then.
-    if (m_browserView)
-        disconnect(m_browserView, nullptr, this, nullptr);
-}
-
 void CourseWindow::setVisible(bool visible)
 {
     if (visible)
@@ -133,9 +125,17 @@ void CourseWindow::followMenuItem(const MenuRow &row)
 
 void CourseWindow::openPage(const QString &pagePath)
 {
-    if (!showBrowserPane())
+    QString error;
+    if (!m_browserView && !createBrowserView(&error)) {
+        showError(this, error);
         return;
-    m_browserPane->load(m_browserView, coursePageUrl(pagePath));
+    }
+    // The picture stays on top until the first page is on the pane, drawn underneath: the
+    // student never sees an empty pane.
+    std::function<void()> shown;
+    if (m_clientArea->currentWidget() != m_browserView)
+        shown = [this] { raiseBrowserPane(); };
+    m_browserPane->load(m_browserView, coursePageUrl(pagePath), std::move(shown));
 }
 
 BrowserPane *CourseWindow::browserPane(QString *error)
@@ -163,26 +163,8 @@ bool CourseWindow::createBrowserView(QString *error)
     return true;
 }
 
-bool CourseWindow::showBrowserPane()
-{
-    QString error;
-    if (!m_browserView && !createBrowserView(&error)) {
-        showError(this, error);
-        return false;
-    }
-    if (m_clientArea->currentWidget() == m_browserView)
-        return true;
-    // The picture stays on top until the first page has loaded, drawn underneath: the student
-    // never sees an empty pane. The pane is a web view, reached through its signal's name, as
-    // this window does not link the web engine.
-    connect(m_browserView, SIGNAL(loadFinished(bool)), this, SLOT(raiseBrowserPane()),
-            Qt::UniqueConnection);
-    return true;
-}
-
 void CourseWindow::raiseBrowserPane()
 {
-    disconnect(m_browserView, SIGNAL(loadFinished(bool)), this, SLOT(raiseBrowserPane()));
     m_clientArea->setCurrentWidget(m_browserView);
     m_browserView->raise();
 }

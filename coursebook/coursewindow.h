@@ -14,7 +14,6 @@ class CourseWindow : public QMainWindow
 public:
     // The course root holds the pages and the programs of the course menu.
     explicit CourseWindow(const QString &courseRoot, QWidget *parent = nullptr);
-    ~CourseWindow() override;
 
     QString courseRoot() const { return m_courseRoot; }
 
@@ -31,9 +30,6 @@ signals:
 protected:
     void closeEvent(QCloseEvent *event) override;
 
-private slots:
-    void raiseBrowserPane();
-
 private:
     void build();
     void createControls();
@@ -43,7 +39,7 @@ private:
     void openPage(const QString &pagePath);
     void startProgram(const QString &programPath);
     void exitCourse();
-    bool showBrowserPane();
+    void raiseBrowserPane();
     BrowserPane *browserPane(QString *error);
 
     QWidget *m_browserView = nullptr;

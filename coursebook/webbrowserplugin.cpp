@@ -1,6 +1,7 @@
 #include "webbrowserplugin.h"
 
 #include "coursefiles.h"
+#include "courseview.h"
 #include "pagemap.h"
 
 #include <QCoreApplication>
@@ -9,35 +10,8 @@
 #include <QQuickWindow>
 #include <QTranslator>
 #include <QUrl>
-#include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
-#include <QWebEngineView>
-
-namespace {
-
-// A course page in the pane. A page's alert, confirm and prompt boxes would be modal over the
-// whole shell, and a page that raised them in a loop would lock the student out of the menu:
-// none is shown, a confirm is declined and a prompt cancelled. New windows are not opened.
-class CoursePage : public QWebEnginePage
-{
-public:
-    using QWebEnginePage::QWebEnginePage;
-
-protected:
-    void javaScriptAlert(const QUrl &, const QString &) override {}
-    bool javaScriptConfirm(const QUrl &, const QString &) override { return false; }
-    bool javaScriptPrompt(const QUrl &, const QString &, const QString &, QString *) override
-    {
-        return false;
-    }
-    bool acceptNavigationRequest(const QUrl &url, NavigationType, bool) override
-    {
-        return url.scheme() == QLatin1String(kCourseScheme);
-    }
-};
-
-} // namespace
 
 void WebBrowserPlugin::serveCourse(const QString &courseRoot)
 {
@@ -66,16 +40,10 @@ void WebBrowserPlugin::serveCourse(const QString &courseRoot)
 QWidget *WebBrowserPlugin::createView(QWidget *parent)
 {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    auto *view = new QWebEngineView(parent);
-    view->setPage(new CoursePage(view));
-    return view;
+    return new CourseView(parent);
 }
 
-void WebBrowserPlugin::load(QWidget *widget, const QUrl &url)
+void WebBrowserPlugin::load(QWidget *view, const QUrl &url, std::function<void()> shown)
 {
-    // Each page gets a page object of its own; the view deletes the one before, with a script
-    // of its that may be stuck in a loop.
-    auto *view = static_cast<QWebEngineView *>(widget);
-    view->setPage(new CoursePage(view));
-    view->load(url);
+    static_cast<CourseView *>(view)->loadPage(url, std::move(shown));
 }

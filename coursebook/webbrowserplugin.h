@@ -15,7 +15,7 @@ class WebBrowserPlugin : public QObject, public BrowserPane
 public:
     void serveCourse(const QString &courseRoot) override;
     QWidget *createView(QWidget *parent) override;
-    void load(QWidget *view, const QUrl &url) override;
+    void load(QWidget *view, const QUrl &url, std::function<void()> shown) override;
 
 private:
     CourseFiles *m_files = nullptr;

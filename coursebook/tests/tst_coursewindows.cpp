@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QQuickWidget>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -262,6 +264,77 @@ private slots:
         shell.course()->resize(1200, 800);
         QTRY_COMPARE(client->width(), 1200);
         QTRY_COMPARE(pane->size(), client->size());
+    }
+
+    // The background picture gives way to the pane only once the first page has loaded and is
+    // drawn; a page that draws nothing but its background comes up all the same.
+    void pictureGivesWayToADrawnPage_data()
+    {
+        QTest::addColumn<QByteArray>("page");
+        QTest::addColumn<bool>("plain");
+        QTest::newRow("text") << QByteArray("<!DOCTYPE html><html><body><h1>Текст</h1>"
+                                            "</body></html>")
+                              << false;
+        // Its load ends while the pane still shows nothing but white.
+        QTest::newRow("text drawn after the load")
+            << QByteArray("<!DOCTYPE html><html><body><script>window.onload = () => "
+                          "setTimeout(() => { document.body.innerHTML = '<h1>Текст</h1>' }, "
+                          "100);</script></body></html>")
+            << false;
+        QTest::newRow("nothing but the background")
+            << QByteArray("<!DOCTYPE html><html><body style=\"background: #fff\"></body></html>")
+            << true;
+    }
+    void pictureGivesWayToADrawnPage()
+    {
+        QFETCH(QByteArray, page);
+        QFETCH(bool, plain);
+        CourseRoot root;
+        QVERIFY(root.isValid());
+        const QString fileName = root.path() + QStringLiteral("/teoria/slov.html");
+        QDir().mkpath(QFileInfo(fileName).path());
+        QFile file(fileName);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(page);
+        file.close();
+        Shell shell(root.path());
+        QVERIFY(shell.openCourse());
+
+        shell.item("N4")->trigger();
+        QWebEngineView *pane = shell.pane();
+        QVERIFY(pane);
+        QWidget *client = shell.course()->centralWidget();
+        const auto onTop = [&] {
+            QWidget *top = client->childAt(client->rect().center());
+            return top == pane || pane->isAncestorOf(top);
+        };
+        QSignalSpy loaded(pane, &QWebEngineView::loadFinished);
+        // Looked at on every turn of the event loop until the pane is on top.
+        bool loadedWhenOnTop = false;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                if (!onTop())
+                    return false;
+                loadedWhenOnTop = !loaded.isEmpty();
+                return true;
+            }(),
+            kLoadTimeout);
+        QVERIFY(loadedWhenOnTop);
+        QCOMPARE(loaded.first().first().toBool(), true);
+        // What the web engine had drawn of the page when it came on top.
+        auto *surface = qobject_cast<QQuickWidget *>(pane->focusProxy());
+        QVERIFY(surface);
+        const QImage drawn = surface->grabFramebuffer();
+        QVERIFY(!drawn.isNull());
+        QCOMPARE(drawn.pixelColor(drawn.width() / 2, drawn.height() / 2), QColor(Qt::white));
+        const auto colours = [&drawn] {
+            QSet<QRgb> seen;
+            for (int y = 0; y < drawn.height(); y += 2)
+                for (int x = 0; x < drawn.width(); x += 2)
+                    seen.insert(drawn.pixel(x, y));
+            return seen.size();
+        }();
+        QCOMPARE(colours > 1, !plain);
     }
 
     void sameItemTwiceLoadsAgain()
