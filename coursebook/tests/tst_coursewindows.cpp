@@ -1,3 +1,4 @@
+#include "russiantexts.h"
 #include "shellwindows.h"
 #include "windowtest.h"
 
@@ -13,6 +14,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 
 #include <memory>
@@ -80,6 +82,8 @@ private slots:
     {
         // The browser pane's plugin lies beside the shell in the course root.
         QCoreApplication::addLibraryPath(QStringLiteral(COURSE_ROOT));
+        // In Russian, as the shell's main() sets it.
+        useRussianQtTexts(*QCoreApplication::instance());
     }
 
     void titleWindow()
@@ -335,6 +339,37 @@ private slots:
             return seen.size();
         }();
         QCOMPARE(colours > 1, !plain);
+    }
+
+    // The web engine's own texts, its context menu's items, are in Russian, and pages are told
+    // the student reads Russian.
+    void webEngineTextsInRussian()
+    {
+        CourseRoot root;
+        root.writePage("/teoria/slov.html", "Словарь");
+        Shell shell(root.path());
+        QVERIFY(shell.openCourse());
+        shell.item("N4")->trigger();
+        QWebEngineView *pane = shell.pane();
+        QVERIFY(pane);
+        QSignalSpy loaded(pane, &QWebEngineView::loadFinished);
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, kLoadTimeout);
+
+        const QList<std::pair<QWebEnginePage::WebAction, QString>> actions{
+            {QWebEnginePage::Back, QStringLiteral("Назад")},
+            {QWebEnginePage::Reload, QStringLiteral("Перезагрузить")},
+            {QWebEnginePage::Copy, QStringLiteral("Копировать")},
+            {QWebEnginePage::SelectAll, QStringLiteral("Выделить всё")},
+        };
+        for (const auto &[action, caption] : actions)
+            QCOMPARE(pane->page()->action(action)->text().remove(QLatin1Char('&')), caption);
+
+        QVariant languages;
+        pane->page()->runJavaScript(QStringLiteral("navigator.languages.join(' ')"),
+                                    [&languages](const QVariant &result) { languages = result; });
+        QTRY_VERIFY_WITH_TIMEOUT(languages.isValid(), kLoadTimeout);
+        QVERIFY2(languages.toString().startsWith(QStringLiteral("ru")),
+                 qPrintable(languages.toString()));
     }
 
     void sameItemTwiceLoadsAgain()
