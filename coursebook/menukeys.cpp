@@ -4,15 +4,32 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QProxyStyle>
+#include <QStyleOptionMenuItem>
 
 namespace {
 
 // A style with the menu bar's keyboard navigation turned on: QMenuBar then follows a lone Alt by
-// itself, and walks its menus with the arrows, Enter and Esc.
+// itself, and walks its menus with the arrows, Enter and Esc. The item the keyboard has reached
+// is drawn as under a pressed mouse; some styles (Fusion among them) would draw it like the
+// others, and the student would not see where the arrows are.
 class KeyboardMenuStyle : public QProxyStyle
 {
 public:
     explicit KeyboardMenuStyle(const QString &baseStyle) : QProxyStyle(baseStyle) {}
+
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override
+    {
+        const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option);
+        if (element == CE_MenuBarItem && item && (item->state & State_Selected) && widget &&
+            widget->hasFocus()) {
+            QStyleOptionMenuItem lit(*item);
+            lit.state |= State_Sunken;
+            QProxyStyle::drawControl(element, &lit, painter, widget);
+            return;
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
 
     int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
                   QStyleHintReturn *returnData) const override
@@ -27,14 +44,11 @@ public:
 
 MenuKeys::MenuKeys(QMenuBar *bar) : QObject(bar), m_bar(bar)
 {
-    // Fusion and the Windows style have the navigation on already. A style the desktop chose may
-    // have it off; a copy of that style with it on then serves the bar (the desktop's default
-    // style where the style has no name to be made by).
-    if (!bar->style()->styleHint(QStyle::SH_MenuBar_AltKeyNavigation, nullptr, bar)) {
-        auto *style = new KeyboardMenuStyle(bar->style()->name());
-        style->setParent(this);
-        bar->setStyle(style);
-    }
+    // A copy of the bar's style serves it (the desktop's default style where the style has no
+    // name to be made by).
+    auto *style = new KeyboardMenuStyle(bar->style()->name());
+    style->setParent(this);
+    bar->setStyle(style);
     // F10 is watched for the whole application: a control of the window may take it before
     // the window sees it.
     qApp->installEventFilter(this);

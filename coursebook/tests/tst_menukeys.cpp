@@ -148,6 +148,27 @@ private slots:
         QCOMPARE(QApplication::activePopupWidget(), nullptr);
     }
 
+    // The menu the keyboard has reached is drawn lit, the others as before.
+    void keyboardPlaceIsShown()
+    {
+        MenuWindow w;
+        QVERIFY(w.show());
+        const QList<QAction *> menus = w.bar()->actions();
+        const auto look = [&](int k) {
+            return w.bar()->grab(w.bar()->actionGeometry(menus.at(k))).toImage();
+        };
+        const QImage first = look(0);
+        const QImage second = look(1);
+        w.play({"F10"});
+        QVERIFY(look(0) != first);
+        QCOMPARE(look(1), second);
+        w.play({"Right"});
+        QCOMPARE(look(0), first);
+        QVERIFY(look(1) != second);
+        w.play({"Esc"});
+        QCOMPARE(look(1), second);
+    }
+
     // Once on the bar, the arrows walk the menus and Enter chooses an item.
     void choosing_data()
     {
