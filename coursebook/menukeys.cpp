@@ -21,8 +21,10 @@ public:
                      const QWidget *widget) const override
     {
         const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option);
+        // The bar holds its window's focus while in keyboard mode, also when the window is not
+        // the active one.
         if (element == CE_MenuBarItem && item && (item->state & State_Selected) && widget &&
-            widget->hasFocus()) {
+            widget->window()->focusWidget() == widget) {
             QStyleOptionMenuItem lit(*item);
             lit.state |= State_Sunken;
             QProxyStyle::drawControl(element, &lit, painter, widget);
