@@ -92,10 +92,17 @@ public:
         return pixels;
     }
 
-    void click(const Area &area)
+    // Moves the pointer to the middle of the area.
+    void pointAt(const Area &area)
     {
         XTestFakeMotionEvent(m_display, -1, area.x + area.width / 2, area.y + area.height / 2,
                              CurrentTime);
+        XFlush(m_display);
+    }
+
+    void click(const Area &area)
+    {
+        pointAt(area);
         XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
         XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
         XFlush(m_display);

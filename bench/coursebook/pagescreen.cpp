@@ -7,10 +7,11 @@
 //   - the yardstick: a bare web view already on screen (BAREVIEW) loading the glossary's page
 //     file at the Return key, from the key to the page's pixels settled;
 //   - the shell: COURSEROOT/coursebook started in the course root, the title picture clicked,
-//     then F10 and the arrows to the glossary item of the menu bar, from the Return key that
-//     chooses it to the page's pixels settled. Every picture of the client area on the way is
-//     looked at: a black one (half its pixels black, as when the window's surface is made
-//     again) or a blank one (one colour all over) is counted.
+//     then the glossary item of the menu bar clicked, from the click to the page's pixels
+//     settled. The item is found where the bar lights up when F10 and the arrows reach it.
+//     Every picture of the client area on the way is looked at: a black one (half its pixels
+//     black, as when the window's surface is made again) or a blank one (one colour all over)
+//     is counted.
 // Prints "bare MS" and "coursebook MS BLACK BLANK" (medians; frame counts over all rounds).
 #include "xdesktop.h"
 
@@ -48,6 +49,25 @@ bool isBlank(const std::string &pixels)
     return same * 1000 >= pixels.size() / 4 * 995;
 }
 
+// The columns where two pictures of one area differ, as an area of the same height.
+Area changedColumns(const Area &area, const std::string &a, const std::string &b)
+{
+    const size_t line = a.size() / size_t(area.height);
+    int left = area.width, right = -1;
+    for (int y = 0; y < area.height; ++y) {
+        for (int x = 0; x < area.width; ++x) {
+            const size_t at = size_t(y) * line + size_t(x) * 4;
+            if (a.compare(at, 3, b, at, 3) != 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    if (right < 0)
+        throw Failure("the menu bar did not light up");
+    return area.inside(left, 0, right - left + 1, area.height);
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -80,17 +100,24 @@ double shell(Desktop &screen, const std::string &root, int &black, int &blank)
     screen.click(title);
     const Area window = screen.waitForWindow(pid, 1000, 30s);
     (void)screen.settled(window, pid, Clock::now(), 1s, std::nullopt);
+    // The glossary, the sixth item of the bar, lit by the keyboard and then left again.
+    const Area bar = window.inside(0, 0, window.width, 20);
+    const std::string unlit = screen.picture(bar);
     screen.key(XK_F10);
     for (int i = 0; i < 5; ++i) {
         usleep(100000);
         screen.key(XK_Right);
     }
     (void)screen.settled(window, pid, Clock::now(), 500ms, std::nullopt);
+    const Area item = changedColumns(bar, unlit, screen.picture(bar));
+    screen.key(XK_Escape);
+    screen.pointAt(item);
+    (void)screen.settled(window, pid, Clock::now(), 500ms, std::nullopt);
     // Below the menu bar.
     const Area client = window.inside(0, 30, window.width, window.height - 30);
     const std::string before = screen.picture(client);
     const auto pressed = Clock::now();
-    screen.key(XK_Return);
+    screen.click(item);
     const double ms = milliseconds(screen.settled(client, pid, pressed, 1s, before, kTolerance,
                                                   [&](const std::string &pixels) {
                                                       black += isBlack(pixels);
