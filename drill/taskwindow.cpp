@@ -65,17 +65,30 @@ QPixmap toolbarPicture()
 
 TaskWindow::TaskWindow(QWidget *parent) : QWidget(parent)
 {
+    setUp();
+    connect(m_nextButton, &QPushButton::clicked, this, &TaskWindow::nextStep);
+    connect(m_currencyButton, &QToolButton::clicked, this, &TaskWindow::applyCurrencyFormat);
+    connect(m_percentButton, &QToolButton::clicked, this, &TaskWindow::applyPercentStyle);
+}
+
+TaskWindow::TaskWindow(const TaskDescription &description, QWidget *parent)
+    : QWidget(parent), m_script(std::make_unique<TaskScript>(description))
+{
+    setUp();
+    connectScript();
+}
+
+TaskWindow::~TaskWindow() = default;
+
+void TaskWindow::setUp()
+{
     setUpWindow(this, {.objectName = QStringLiteral("Form1"),
-                       .title = Task::windowTitle(),
+                       .title = m_script ? m_script->caption() : Task::windowTitle(),
                        .size = QSize(903, 612),
                        .fixedSize = true,
                        .fontPixels = 11,
                        .background = palette().color(QPalette::Button)});
     createControls();
-
-    connect(m_nextButton, &QPushButton::clicked, this, &TaskWindow::nextStep);
-    connect(m_currencyButton, &QToolButton::clicked, this, &TaskWindow::applyCurrencyFormat);
-    connect(m_percentButton, &QToolButton::clicked, this, &TaskWindow::applyPercentStyle);
 
     setTabOrder(m_grid, m_instruction);
     setTabOrder(m_instruction, m_formulaBar);
@@ -112,7 +125,9 @@ void TaskWindow::createControls()
     // A focused push button answers Enter as well as the space bar.
     m_nextButton->setAutoDefault(true);
 
-    m_instruction = placed(new QPlainTextEdit(m_task.instruction(), this), "Memo1");
+    m_instruction =
+        placed(new QPlainTextEdit(m_script ? m_script->instruction() : m_task.instruction(), this),
+               "Memo1");
     m_instruction->setReadOnly(true);
     m_instruction->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
     m_instruction->setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -148,20 +163,21 @@ void TaskWindow::createSpeedButtons()
 {
     struct HotSpot
     {
-        // Where the window keeps the button; the buttons that do nothing are not kept.
+        // Where the window keeps the button.
         SpeedButton *TaskWindow::*member;
         const char *name;
         int left;
         bool enabled;
     };
     using namespace ToolbarButtons;
-    // AutoSum frames itself on hover like the others but does nothing; bold, italic and
-    // underline are not part of this task.
+    // In the classic exercise AutoSum frames itself on hover like the others but does nothing,
+    // and bold, italic and underline are not part of it; a described task uses them all.
+    const bool all = m_script != nullptr;
     const HotSpot hotSpots[] = {
-        {nullptr, "SpeedButton2", kAutoSum, true},
-        {nullptr, "SpeedButton4", kBold, false},
-        {nullptr, "SpeedButton3", kItalic, false},
-        {nullptr, "SpeedButton1", kUnderline, false},
+        {&TaskWindow::m_autoSumButton, "SpeedButton2", kAutoSum, true},
+        {&TaskWindow::m_boldButton, "SpeedButton4", kBold, all},
+        {&TaskWindow::m_italicButton, "SpeedButton3", kItalic, all},
+        {&TaskWindow::m_underlineButton, "SpeedButton1", kUnderline, all},
         {&TaskWindow::m_currencyButton, "SpeedButton5", kCurrency, true},
         {&TaskWindow::m_percentButton, "SpeedButton6", kPercent, true},
     };
@@ -170,8 +186,7 @@ void TaskWindow::createSpeedButtons()
         button->setObjectName(QLatin1String(hotSpot.name));
         button->setGeometry(hotSpot.left, kTop, kSize, kSize);
         button->setEnabled(hotSpot.enabled);
-        if (hotSpot.member)
-            this->*hotSpot.member = button;
+        this->*hotSpot.member = button;
     }
 }
 
@@ -214,4 +229,58 @@ void TaskWindow::applyPercentStyle()
     Worksheet sheet = m_grid->cells();
     Task::percentStyle(sheet);
     m_grid->setCells(sheet);
+}
+
+void TaskWindow::connectScript()
+{
+    m_grid->computeCells();
+    connect(m_grid, &WorksheetGrid::cellTyped, this,
+            [this](int column, int row, const QString &typed) {
+                for (const QPoint cell : m_script->type(column, row, typed))
+                    showCell(cell.x(), cell.y());
+            });
+    connect(m_nextButton, &QPushButton::clicked, this, [this] { pressButton(TaskAction::Next); });
+    const std::pair<SpeedButton *, TaskAction> buttons[] = {
+        {m_autoSumButton, TaskAction::AutoSum},   {m_boldButton, TaskAction::Bold},
+        {m_italicButton, TaskAction::Italic},     {m_underlineButton, TaskAction::Underline},
+        {m_currencyButton, TaskAction::Currency}, {m_percentButton, TaskAction::Percent},
+    };
+    for (const auto &[button, action] : buttons)
+        connect(button, &QToolButton::clicked, this, [this, action] { pressButton(action); });
+}
+
+void TaskWindow::pressButton(TaskAction action)
+{
+    m_grid->commitEdit();
+    const QPoint current(m_grid->currentColumn(), m_grid->currentRow());
+    const TaskScript::Outcome outcome = m_script->press(action, m_grid->selection(), current);
+    // A button may change any cell: formats, and the sum AutoSum puts in.
+    for (int column = 0; column < Worksheet::kColumns; ++column) {
+        for (int row = 0; row < Worksheet::kRows; ++row)
+            showCell(column, row);
+    }
+    showScriptStep(outcome);
+}
+
+void TaskWindow::showScriptStep(TaskScript::Outcome outcome)
+{
+    switch (outcome) {
+    case TaskScript::Outcome::Nothing:
+        break;
+    case TaskScript::Outcome::Incomplete:
+        showMessage(this, m_script->message());
+        break;
+    case TaskScript::Outcome::NewInstruction:
+        m_instruction->setPlainText(m_script->instruction());
+        break;
+    case TaskScript::Outcome::End:
+        close();
+        break;
+    }
+}
+
+void TaskWindow::showCell(int column, int row)
+{
+    m_grid->showCell(column, row, m_script->shown(column, row), m_script->look(column, row),
+                     m_script->holdsNumber(column, row));
 }

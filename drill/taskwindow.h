@@ -1,8 +1,11 @@
 #pragma once
 
 #include "task.h"
+#include "taskscript.h"
 
 #include <QWidget>
+
+#include <memory>
 
 class QComboBox;
 class QLineEdit;
@@ -17,9 +20,14 @@ class TaskWindow : public QWidget
 {
     Q_OBJECT
 public:
+    // The classic exercise: the specialities and their fees in currency format.
     explicit TaskWindow(QWidget *parent = nullptr);
+    // A task read from a description.
+    explicit TaskWindow(const TaskDescription &description, QWidget *parent = nullptr);
+    ~TaskWindow() override;
 
 private:
+    void setUp();
     void createControls();
     void createHeaders();
     void createSpeedButtons();
@@ -29,8 +37,19 @@ private:
     void applyCurrencyFormat();
     void applyPercentStyle();
 
-    Task m_task;
+    // The task read from a description.
+    void connectScript();
+    void pressButton(TaskAction action);
+    void showScriptStep(TaskScript::Outcome outcome);
+    void showCell(int column, int row);
 
+    Task m_task;
+    std::unique_ptr<TaskScript> m_script;
+
+    SpeedButton *m_autoSumButton = nullptr;
+    SpeedButton *m_boldButton = nullptr;
+    SpeedButton *m_italicButton = nullptr;
+    SpeedButton *m_underlineButton = nullptr;
     SpeedButton *m_currencyButton = nullptr;
     SpeedButton *m_percentButton = nullptr;
     QComboBox *m_fontSizeBox = nullptr;

@@ -46,6 +46,29 @@ private:
     QPointer<QWidget> *m_editor;
 };
 
+// Where a computed cell keeps what the student typed, apart from what it shows.
+constexpr int kTypedRole = Qt::UserRole + 1;
+
+// A cell of a worksheet with formulas: it shows its value, and the editor gets what was typed.
+class ComputedCell : public QTableWidgetItem
+{
+public:
+    ComputedCell() : QTableWidgetItem(UserType) {}
+
+    QTableWidgetItem *clone() const override { return new ComputedCell(*this); }
+
+    QVariant data(int role) const override
+    {
+        if (role == Qt::EditRole)
+            return QTableWidgetItem::data(kTypedRole);
+        return QTableWidgetItem::data(role);
+    }
+    void setData(int role, const QVariant &value) override
+    {
+        QTableWidgetItem::setData(role == Qt::EditRole ? kTypedRole : role, value);
+    }
+};
+
 } // namespace
 
 WorksheetGrid::WorksheetGrid(QWidget *parent) : QTableWidget(parent)
@@ -102,6 +125,46 @@ void WorksheetGrid::setCells(const Worksheet &sheet)
                 setItem(row, column, new QTableWidgetItem(text));
         }
     }
+}
+
+void WorksheetGrid::computeCells()
+{
+    setItemPrototype(new ComputedCell);
+    connect(this, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *cell) {
+        if (!m_showing)
+            emit cellTyped(cell->column(), cell->row(), cell->data(Qt::EditRole).toString());
+    });
+}
+
+void WorksheetGrid::showCell(int column, int row, const QString &shown, const CellLook &look,
+                             bool number)
+{
+    QTableWidgetItem *cell = item(row, column);
+    if (!cell && shown.isEmpty())
+        return;
+    m_showing = true;
+    if (!cell) {
+        cell = itemPrototype()->clone();
+        setItem(row, column, cell);
+    }
+    cell->setData(Qt::DisplayRole, shown);
+    QFont font = this->font();
+    font.setBold(look.bold);
+    font.setItalic(look.italic);
+    font.setUnderline(look.underline);
+    cell->setFont(font);
+    // Numbers stand at the right of their cells, text at the left, as in a spreadsheet.
+    cell->setTextAlignment((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    m_showing = false;
+}
+
+CellRange WorksheetGrid::selection() const
+{
+    const QList<QTableWidgetSelectionRange> ranges = selectedRanges();
+    if (ranges.isEmpty())
+        return {currentColumn(), currentRow(), currentColumn(), currentRow()};
+    const QTableWidgetSelectionRange &range = ranges.first();
+    return {range.leftColumn(), range.topRow(), range.rightColumn(), range.bottomRow()};
 }
 
 void WorksheetGrid::commitEdit()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "taskscript.h"
 #include "worksheet.h"
 
 #include <QPointer>
@@ -21,9 +22,21 @@ public:
     // Ends an edit in progress, keeping what has been typed so far.
     void commitEdit();
 
+    // From now on each cell shows what showCell() gives it and is edited as the student typed
+    // it, a formula as a formula; every finished edit is told by cellTyped().
+    void computeCells();
+    void showCell(int column, int row, const QString &shown, const CellLook &look, bool number);
+    // The selected cells, or the current cell where nothing is selected.
+    CellRange selection() const;
+
+signals:
+    void cellTyped(int column, int row, const QString &typed);
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QPointer<QWidget> m_editor;
+    // Set while the grid itself puts a value into a cell.
+    bool m_showing = false;
 };

@@ -1,0 +1,195 @@
+#include "taskscript.h"
+
+#include "worksheet.h"
+
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// How close a computed value must come to the one a check asks for.
+constexpr double kTolerance = 0.005;
+
+const QLocale &russian()
+{
+    static const QLocale locale(QLocale::Russian, QLocale::Russia);
+    return locale;
+}
+
+// A number with two decimals, as money is written: "12 000,00 тенге".
+QString currencyText(double value)
+{
+    return russian().toString(value, 'f', 2) + QStringLiteral(" тенге");
+}
+
+// A share in hundredths, with no more decimals than it needs: "37,5%".
+QString percentText(double value)
+{
+    QString text = russian().toString(std::round(value * 10000) / 100, 'f', 2);
+    const QChar comma = russian().decimalPoint().front();
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(comma))
+        text.chop(1);
+    return text + QLatin1Char('%');
+}
+
+template <class Visit> void forEachCell(const CellRange &cells, Visit visit)
+{
+    for (int row = cells.firstRow; row <= cells.lastRow; ++row) {
+        for (int column = cells.firstColumn; column <= cells.lastColumn; ++column)
+            visit(column, row);
+    }
+}
+
+} // namespace
+
+TaskScript::TaskScript(TaskDescription description)
+    : m_description(std::move(description)), m_looks(Worksheet::kColumns * Worksheet::kRows)
+{
+    Q_ASSERT(!m_description.steps.isEmpty());
+}
+
+QList<QPoint> TaskScript::type(int column, int row, const QString &typed)
+{
+    return m_engine.setTyped(column, row, typed);
+}
+
+QString TaskScript::shown(int column, int row) const
+{
+    const std::optional<double> value = m_engine.number(column, row);
+    if (value) {
+        switch (look(column, row).number) {
+        case CellLook::Number::General:
+            break;
+        case CellLook::Number::Currency:
+            return currencyText(*value);
+        case CellLook::Number::Percent:
+            return percentText(*value);
+        }
+    }
+    return m_engine.shown(column, row);
+}
+
+CellLook TaskScript::look(int column, int row) const
+{
+    return m_looks.at(row * Worksheet::kColumns + column);
+}
+
+CellLook &TaskScript::lookAt(int column, int row)
+{
+    return m_looks[row * Worksheet::kColumns + column];
+}
+
+bool TaskScript::holdsNumber(int column, int row) const
+{
+    return m_engine.number(column, row).has_value();
+}
+
+TaskScript::Outcome TaskScript::press(TaskAction action, const CellRange &selection, QPoint current)
+{
+    const TaskStep &step = m_description.steps.at(m_step);
+    const bool finishes = step.on == action;
+    if (action != TaskAction::Next) {
+        if (finishes && step.cells) {
+            // As in the classic exercise: a press over cells still empty does nothing at all.
+            if (allEmpty(*step.cells))
+                return Outcome::Nothing;
+            apply(action, *step.cells, QPoint(step.cells->firstColumn, step.cells->firstRow));
+        } else {
+            apply(action, selection, current);
+        }
+        if (!finishes)
+            return Outcome::Nothing;
+    }
+    // "Далее" on a step a toolbar button finishes tells what is still to be done.
+    const bool done =
+        finishes && std::all_of(step.checks.cbegin(), step.checks.cend(),
+                                [this](const TaskCheck &check) { return holds(check); });
+    if (!done) {
+        m_message = step.missing;
+        return Outcome::Incomplete;
+    }
+    if (step.end)
+        return Outcome::End;
+    ++m_step;
+    return Outcome::NewInstruction;
+}
+
+void TaskScript::apply(TaskAction action, const CellRange &cells, QPoint current)
+{
+    const CellLook first = look(cells.firstColumn, cells.firstRow);
+    switch (action) {
+    case TaskAction::Next:
+        break;
+    case TaskAction::Bold:
+        forEachCell(cells, [&](int c, int r) { lookAt(c, r).bold = !first.bold; });
+        break;
+    case TaskAction::Italic:
+        forEachCell(cells, [&](int c, int r) { lookAt(c, r).italic = !first.italic; });
+        break;
+    case TaskAction::Underline:
+        forEachCell(cells, [&](int c, int r) { lookAt(c, r).underline = !first.underline; });
+        break;
+    case TaskAction::Currency:
+        forEachCell(cells, [&](int c, int r) { lookAt(c, r).number = CellLook::Number::Currency; });
+        break;
+    case TaskAction::Percent:
+        forEachCell(cells, [&](int c, int r) { lookAt(c, r).number = CellLook::Number::Percent; });
+        break;
+    case TaskAction::AutoSum: {
+        const QString formula = m_engine.autoSumFormula(current.x(), current.y());
+        if (!formula.isEmpty())
+            m_engine.setTyped(current.x(), current.y(), formula);
+        break;
+    }
+    }
+}
+
+bool TaskScript::allEmpty(const CellRange &cells) const
+{
+    bool empty = true;
+    forEachCell(cells, [&](int c, int r) { empty = empty && typed(c, r).isEmpty(); });
+    return empty;
+}
+
+bool TaskScript::holds(const TaskCheck &check) const
+{
+    bool all = true;
+    forEachCell(check.cells, [&](int c, int r) {
+        const CellLook cell = look(c, r);
+        const std::optional<double> value = m_engine.number(c, r);
+        switch (check.kind) {
+        case TaskCheck::Kind::Filled:
+            all = all && !typed(c, r).trimmed().isEmpty();
+            break;
+        case TaskCheck::Kind::Number:
+            all = all && value.has_value();
+            break;
+        case TaskCheck::Kind::Formula:
+            all = all && m_engine.isFormula(c, r);
+            break;
+        case TaskCheck::Kind::Value:
+            all = all && value && std::abs(*value - check.value) <= kTolerance;
+            break;
+        case TaskCheck::Kind::Bold:
+            all = all && cell.bold;
+            break;
+        case TaskCheck::Kind::Italic:
+            all = all && cell.italic;
+            break;
+        case TaskCheck::Kind::Underline:
+            all = all && cell.underline;
+            break;
+        case TaskCheck::Kind::Currency:
+            all = all && cell.number == CellLook::Number::Currency;
+            break;
+        case TaskCheck::Kind::Percent:
+            all = all && cell.number == CellLook::Number::Percent;
+            break;
+        }
+    });
+    return all;
+}
