@@ -281,6 +281,6 @@ void TaskWindow::showScriptStep(TaskScript::Outcome outcome)
 
 void TaskWindow::showCell(int column, int row)
 {
-    m_grid->showCell(column, row, m_script->shown(column, row), m_script->look(column, row),
-                     m_script->holdsNumber(column, row));
+    m_grid->showCell(column, row, m_script->typed(column, row), m_script->shown(column, row),
+                     m_script->look(column, row), m_script->holdsNumber(column, row));
 }

@@ -136,17 +136,19 @@ void WorksheetGrid::computeCells()
     });
 }
 
-void WorksheetGrid::showCell(int column, int row, const QString &shown, const CellLook &look,
-                             bool number)
+void WorksheetGrid::showCell(int column, int row, const QString &typed, const QString &shown,
+                             const CellLook &look, bool number)
 {
     QTableWidgetItem *cell = item(row, column);
-    if (!cell && shown.isEmpty())
+    if (!cell && typed.isEmpty())
         return;
     m_showing = true;
     if (!cell) {
         cell = itemPrototype()->clone();
         setItem(row, column, cell);
     }
+    // What was typed is what the editor opens with: a formula AutoSum put in included.
+    cell->setData(Qt::EditRole, typed);
     cell->setData(Qt::DisplayRole, shown);
     QFont font = this->font();
     font.setBold(look.bold);

@@ -25,7 +25,8 @@ public:
     // From now on each cell shows what showCell() gives it and is edited as the student typed
     // it, a formula as a formula; every finished edit is told by cellTyped().
     void computeCells();
-    void showCell(int column, int row, const QString &shown, const CellLook &look, bool number);
+    void showCell(int column, int row, const QString &typed, const QString &shown,
+                  const CellLook &look, bool number);
     // The selected cells, or the current cell where nothing is selected.
     CellRange selection() const;
 
