@@ -18,10 +18,13 @@ const QLocale &russian()
     return locale;
 }
 
-// A number with two decimals, as money is written: "12 000,00 тенге".
+// An amount with the sign of the tenge: "12 000 ₸", kopecks-like hundredths only where there
+// are any ("12,50 ₸"), so that the amounts of the tasks fit their cells.
 QString currencyText(double value)
 {
-    return russian().toString(value, 'f', 2) + QStringLiteral(" тенге");
+    const double cents = std::round(value * 100);
+    const int decimals = std::fmod(cents, 100) == 0 ? 0 : 2;
+    return russian().toString(cents / 100, 'f', decimals) + QStringLiteral(" ₸");
 }
 
 // A share in hundredths, with no more decimals than it needs: "37,5%".

@@ -10,6 +10,8 @@ namespace {
 constexpr int kColumnWidth = 64;
 constexpr int kRowHeight = 24;
 constexpr int kGridLine = 1;
+// What the cell's painting leaves free on both sides of its text together.
+constexpr int kCellMargins = 8;
 
 // Remembers the editor it opens, so that a button pressed in the middle of an edit can take the
 // text typed so far; paints the current cell unhighlighted inside a selected range, as
@@ -149,12 +151,19 @@ void WorksheetGrid::showCell(int column, int row, const QString &typed, const QS
     }
     // What was typed is what the editor opens with: a formula AutoSum put in included.
     cell->setData(Qt::EditRole, typed);
-    cell->setData(Qt::DisplayRole, shown);
     QFont font = this->font();
     font.setBold(look.bold);
     font.setItalic(look.italic);
     font.setUnderline(look.underline);
     cell->setFont(font);
+    // A number too wide for its cell is shown as a row of "#", as spreadsheets do, rather than
+    // with its first digits cut off.
+    const QFontMetrics metrics(font);
+    const int room = columnWidth(column) - kCellMargins;
+    cell->setData(Qt::DisplayRole, number && metrics.horizontalAdvance(shown) > room
+                                       ? QString(room / metrics.horizontalAdvance(QLatin1Char('#')),
+                                                 QLatin1Char('#'))
+                                       : shown);
     // Numbers stand at the right of their cells, text at the left, as in a spreadsheet.
     cell->setTextAlignment((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     m_showing = false;

@@ -29,7 +29,7 @@ const QHash<QString, QString> kButtons{
 // Money as the Russian locale writes it, thousands apart by a no-break space.
 QString money(const char *amount)
 {
-    return QString::fromUtf8(amount).replace(u' ', QChar(0x00a0)) + QStringLiteral(" тенге");
+    return QString::fromUtf8(amount).replace(u' ', QChar(0x00a0)) + QStringLiteral(" ₸");
 }
 
 QStringList operator+(QStringList list, const char *entry)
@@ -291,6 +291,21 @@ private slots:
         play();
     }
 
+    // A number too wide for its cell shows as a row of "#", never with its first digits cut
+    // off; text is not touched, and the cell still opens on what was typed.
+    void tooWideForTheCell()
+    {
+        load(3);
+        enter(QStringLiteral("B1"), QStringLiteral("123456789012345"));
+        enter(QStringLiteral("C1"), QStringLiteral("Длинное название статьи"));
+        const QString wide = grid()->item(0, 1)->text();
+        QVERIFY2(!wide.isEmpty() && wide == QString(wide.size(), QLatin1Char('#')),
+                 qPrintable(wide));
+        QCOMPARE(grid()->item(0, 1)->data(Qt::EditRole).toString(),
+                 QStringLiteral("123456789012345"));
+        QCOMPARE(grid()->item(0, 2)->text(), QStringLiteral("Длинное название статьи"));
+    }
+
     // The sum AutoSum puts in is a formula: the cell shows its value and opens on its text.
     void autoSumFormula()
     {
@@ -369,12 +384,9 @@ private slots:
 
         QTest::newRow("right") << formatted + "A1:B1" + "bold" + "next" + "next"
                                << QList<int>{1, 2, 3, 4, -1} << QList<int>{}
-                               << QStringList{"A1=Статья [b]",
-                                              "B1=Сумма [b]",
-                                              "B2=" + money("12 000,00"),
-                                              "B4=" + money("1 500,00"),
-                                              "B6=" + money("21 000,00"),
-                                              "A6=Итого"};
+                               << QStringList{"A1=Статья [b]",         "B1=Сумма [b]",
+                                              "B2=" + money("12 000"), "B4=" + money("1 500"),
+                                              "B6=" + money("21 000"), "A6=Итого"};
         QTest::newRow("B1 empty") << table.mid(0, 1) + table.mid(2) + "next" << QList<int>{0}
                                   << QList<int>{0} << QStringList{};
         QTest::newRow("B4 a wrong amount") << table.mid(0, 8) + "B4=1400" + "B5=4000" + "next"
@@ -386,7 +398,7 @@ private slots:
             << QList<int>{1} << QStringList{};
         QTest::newRow("currency short of B6")
             << total + "B2:B5" + "currency" + "next" << QList<int>{1, 2, 2} << QList<int>{2}
-            << QStringList{"B5=" + money("4 000,00"), "B6=21000"};
+            << QStringList{"B5=" + money("4 000"), "B6=21000"};
         QTest::newRow("bold instead of currency")
             << total + "A1:B1" + "bold" + "next" << QList<int>{1, 2, 2} << QList<int>{2}
             << QStringList{"A1=Статья [b]", "B2=12000"};

@@ -114,7 +114,9 @@ private slots:
         QTest::newRow("italic") << "текст" << TaskAction::Italic << 1 << "текст" << italic;
         QTest::newRow("underline") << "1" << TaskAction::Underline << 1 << "1" << underline;
         QTest::newRow("currency") << "12000" << TaskAction::Currency << 1
-                                  << QStringLiteral("12\u00a0000,00 тенге") << currency;
+                                  << QStringLiteral("12\u00a0000 ₸") << currency;
+        QTest::newRow("currency with hundredths")
+            << "=10/4" << TaskAction::Currency << 1 << QStringLiteral("2,50 ₸") << currency;
         QTest::newRow("currency on text")
             << "итого" << TaskAction::Currency << 1 << "итого" << currency;
         QTest::newRow("percent") << "0,375" << TaskAction::Percent << 1 << "37,5%" << percent;
