@@ -121,6 +121,53 @@ private slots:
         QCOMPARE(::kill(pid, 0), 0);
     }
 
+    // Each item of "ЗАДАНИЯ" starts its own task: the program beside the task's description in
+    // the course root, its window under the task's caption.
+    void startsEveryTask_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("1") << "N147"
+                           << "zad/1" << QStringLiteral("Задание(Формат шрифта)");
+        QTest::newRow("2") << "N210"
+                           << "zad/2" << QStringLiteral("Задание(Формат шрифта)");
+        QTest::newRow("3") << "N310"
+                           << "zad/3" << QStringLiteral("Задание(Автосумма)");
+        QTest::newRow("4") << "N410"
+                           << "zad/4" << QStringLiteral("Задание(Процентный формат)");
+        QTest::newRow("5") << "N510"
+                           << "zad/5" << QStringLiteral("Задание(Бюджет)");
+    }
+    void startsEveryTask()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, folder);
+        QFETCH(QString, caption);
+        const QString program =
+            QFileInfo(kCourseRoot + "/" + folder + "/drill").canonicalFilePath();
+        QVERIFY2(!program.isEmpty(), qPrintable(folder + " holds no drill"));
+        const QSet<int> before = processesOf(program);
+
+        CourseWindow courseWindow(kCourseRoot);
+        QVERIFY(WindowTest::showWindow(&courseWindow));
+        WindowTest::control<QAction>(&courseWindow, item)->trigger();
+        int pid = 0;
+        QTRY_VERIFY_WITH_TIMEOUT((pid = startedIn(processesOf(program) - before,
+                                                  QFileInfo(kCourseRoot).canonicalFilePath())) != 0,
+                                 10000);
+        auto stop = qScopeGuard([pid] { ::kill(pid, SIGTERM); });
+        // xdotool takes the name as a pattern, where brackets group.
+        const QString pattern = QString(caption)
+                                    .replace(QLatin1Char('('), QStringLiteral("\\("))
+                                    .replace(QLatin1Char(')'), QStringLiteral("\\)"));
+        QProcess search;
+        search.start(QStringLiteral("xdotool"), {"search", "--sync", "--onlyvisible", "--pid",
+                                                 QString::number(pid), "--name", pattern});
+        QVERIFY2(search.waitForFinished(20000), "no task window within 20 s");
+        QCOMPARE(search.exitCode(), 0);
+    }
+
     // The real shell, started from another folder and driven by keys on the display: its title
     // window has an empty caption, a page brings up the web engine's helpers, the test program is
     // started, and after "ВЫХОД" no helper is left behind, while the test program goes on.
@@ -174,7 +221,11 @@ private slots:
         auto stopTest = qScopeGuard([testPid] { ::kill(testPid, SIGTERM); });
         helpers = engineHelpersOf(int(shell.processId()));
 
-        // ВЫХОД, the last.
+        // ВЫХОД, the last. Without a window manager the keys go to the window under the pointer:
+        // once the test program's window is up in the middle of the screen, the pointer goes to
+        // the shell's menu bar, beside it.
+        QVERIFY(xdotool({"search", "--sync", "--onlyvisible", "--pid", QString::number(testPid)}));
+        QVERIFY(xdotool({"mousemove", "200", "170"}));
         QVERIFY(xdotool({"key", "F10", "Left", "Return"}));
         QVERIFY(shell.waitForFinished(20000));
         QCOMPARE(shell.exitCode(), 0);
