@@ -493,9 +493,15 @@ struct FormulaEngine::Private
         QList<QPoint> precedents;
     };
 
-    Private() : document(ixion::formula_name_resolver_t::excel_a1)
+    // ixion's sheet is as large as a spreadsheet's: making it takes a good part of the
+    // program's start, so it is made when first needed, or by prepare().
+    ixion::document &sheet()
     {
-        document.append_sheet("Лист1");
+        if (!document) {
+            document = std::make_unique<ixion::document>(ixion::formula_name_resolver_t::excel_a1);
+            document->append_sheet("Лист1");
+        }
+        return *document;
     }
 
     const Cell *cellAt(int column, int row) const
@@ -509,7 +515,7 @@ struct FormulaEngine::Private
     // ixion's model context needs Boost headers the build does not have; its document keeps the
     // same dependency tracking (a formula cell registered, the cells that depend on an edit
     // found and sorted, just those calculated) behind a header without Boost.
-    ixion::document document;
+    std::unique_ptr<ixion::document> document;
     QList<Cell> cells = QList<Cell>(Worksheet::kColumns * Worksheet::kRows);
 };
 
@@ -519,7 +525,7 @@ Shown FormulaEngine::Private::formulaShown(int index, QHash<int, Shown> &known) 
         return *found;
     const Cell &cell = cells.at(index);
     const ixion::abs_address_t address(0, index / Worksheet::kColumns, index % Worksheet::kColumns);
-    const ixion::formula_result result = document.get_cell_access(address).get_formula_result();
+    const ixion::formula_result result = document->get_cell_access(address).get_formula_result();
     Shown shown{kValueError, std::nullopt};
     switch (result.get_type()) {
     case ixion::formula_result::result_type::value: {
@@ -567,7 +573,7 @@ Shown FormulaEngine::Private::formulaShown(int index, QHash<int, Shown> &known) 
 
 void FormulaEngine::Private::recalculate(int edited, QList<QPoint> &changed)
 {
-    document.calculate(0);
+    sheet().calculate(0);
     // ixion has calculated only the cells that depend on the edit; reading back every formula
     // is cheap next to that, and finds which of them now show something else.
     QHash<int, Shown> known;
@@ -588,6 +594,11 @@ FormulaEngine::FormulaEngine() : m_impl(std::make_unique<Private>()) {}
 
 FormulaEngine::~FormulaEngine() = default;
 
+void FormulaEngine::prepare()
+{
+    m_impl->sheet();
+}
+
 QList<QPoint> FormulaEngine::setTyped(int column, int row, const QString &typed)
 {
     if (!inGrid(column, row))
@@ -596,7 +607,7 @@ QList<QPoint> FormulaEngine::setTyped(int column, int row, const QString &typed)
     Private::Cell &cell = m_impl->cells[index];
     cell = {typed, {}, typed.startsWith(u'='), false, {}};
     const ixion::abs_address_t address(0, row, column);
-    ixion::document &document = m_impl->document;
+    ixion::document &document = m_impl->sheet();
     if (cell.formula) {
         const Translation translation = translate(typed.mid(1));
         cell.comparison = translation.comparison;

@@ -18,6 +18,10 @@ public:
     FormulaEngine(const FormulaEngine &) = delete;
     FormulaEngine &operator=(const FormulaEngine &) = delete;
 
+    // Makes the formula engine's sheet now, rather than at the first cell typed; it takes some
+    // milliseconds, best spent once the window is on screen.
+    void prepare();
+
     // What the student typed into a cell: empty (clears it), a number, a formula starting with "=",
     // or any other text. Recalculates every cell that depends on it.
     // Returns the cell itself, always first, then every other cell whose shown text changed, as

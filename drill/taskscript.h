@@ -33,6 +33,8 @@ public:
     };
 
     explicit TaskScript(TaskDescription description);
+    // Readies the formula engine (see FormulaEngine::prepare()).
+    void prepare() { m_engine.prepare(); }
 
     QString caption() const { return m_description.caption; }
     QString instruction() const { return m_description.steps.at(m_step).instruction; }

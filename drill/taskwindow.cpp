@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResource>
+#include <QTimer>
 
 namespace {
 
@@ -229,6 +230,14 @@ void TaskWindow::applyPercentStyle()
     Worksheet sheet = m_grid->cells();
     Task::percentStyle(sheet);
     m_grid->setCells(sheet);
+}
+
+void TaskWindow::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    // The formula engine gets ready once the window is on screen, while the student reads.
+    if (m_script && !std::exchange(m_painted, true))
+        QTimer::singleShot(0, this, [this] { m_script->prepare(); });
 }
 
 void TaskWindow::connectScript()

@@ -26,6 +26,9 @@ public:
     explicit TaskWindow(const TaskDescription &description, QWidget *parent = nullptr);
     ~TaskWindow() override;
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     void setUp();
     void createControls();
@@ -45,6 +48,7 @@ private:
 
     Task m_task;
     std::unique_ptr<TaskScript> m_script;
+    bool m_painted = false;
 
     SpeedButton *m_autoSumButton = nullptr;
     SpeedButton *m_boldButton = nullptr;
