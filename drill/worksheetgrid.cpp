@@ -155,7 +155,12 @@ void WorksheetGrid::showCell(int column, int row, const QString &typed, const QS
     font.setBold(look.bold);
     font.setItalic(look.italic);
     font.setUnderline(look.underline);
-    cell->setFont(font);
+    // A cell in the grid's own font keeps none of its own: painting a font of the cell's costs
+    // a lookup for every cell, every time the grid is drawn.
+    if (look.bold || look.italic || look.underline)
+        cell->setFont(font);
+    else
+        cell->setData(Qt::FontRole, QVariant());
     // A number too wide for its cell is shown as a row of "#", as spreadsheets do, rather than
     // with its first digits cut off.
     const QFontMetrics metrics(font);
