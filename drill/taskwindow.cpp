@@ -21,6 +21,8 @@ constexpr int kHeaderWidth = 65;
 constexpr int kHeaderHeight = 25;
 constexpr int kColumnHeaders = 13; // A to M; the grid's last column has no letter
 constexpr int kRowHeaders = 17;    // 1 to 17; the grid's last row has no number
+// From the window's first paint to the formula engine's readying.
+constexpr int kPrepareDelayMs = 100;
 
 struct Place
 {
@@ -235,9 +237,10 @@ void TaskWindow::applyPercentStyle()
 void TaskWindow::paintEvent(QPaintEvent *event)
 {
     QWidget::paintEvent(event);
-    // The formula engine gets ready once the window is on screen, while the student reads.
+    // The formula engine gets ready once the window is on screen, while the student reads the
+    // instruction; a first paint may come before the window is shown, hence the delay.
     if (m_script && !std::exchange(m_painted, true))
-        QTimer::singleShot(0, this, [this] { m_script->prepare(); });
+        QTimer::singleShot(kPrepareDelayMs, this, [this] { m_script->prepare(); });
 }
 
 void TaskWindow::connectScript()
