@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QTimer>
 #include <QWebEngineView>
 
@@ -31,8 +32,10 @@ private:
     bool m_loadEnded = false;
     bool m_looking = false;
     bool m_lookQueued = false;
-    // The surface the web engine draws the page on; a new page object gets a new one.
-    QQuickWidget *m_surface = nullptr;
+    // The surface the web engine draws the page on; a new page object gets a new one, and the
+    // old one goes with the page before.
+    QPointer<QQuickWidget> m_surface;
     QMetaObject::Connection m_frames;
+    // A page that is all background is shown a moment after its load has ended.
     QTimer m_plainTooLong;
 };

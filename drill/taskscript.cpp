@@ -78,12 +78,12 @@ QString TaskScript::shown(int column, int row) const
 
 CellLook TaskScript::look(int column, int row) const
 {
-    return m_looks.at(row * Worksheet::kColumns + column);
+    return m_looks.at(Worksheet::indexOf(column, row));
 }
 
 CellLook &TaskScript::lookAt(int column, int row)
 {
-    return m_looks[row * Worksheet::kColumns + column];
+    return m_looks[Worksheet::indexOf(column, row)];
 }
 
 bool TaskScript::holdsNumber(int column, int row) const
@@ -123,24 +123,31 @@ TaskScript::Outcome TaskScript::press(TaskAction action, const CellRange &select
 
 void TaskScript::apply(TaskAction action, const CellRange &cells, QPoint current)
 {
-    const CellLook first = look(cells.firstColumn, cells.firstRow);
+    // The font buttons switch by the first cell: all on where it is off, all off where it is on.
+    const auto toggle = [&](bool CellLook::*flag) {
+        const bool on = !(look(cells.firstColumn, cells.firstRow).*flag);
+        forEachCell(cells, [&](int c, int r) { lookAt(c, r).*flag = on; });
+    };
+    const auto format = [&](CellLook::Number number) {
+        forEachCell(cells, [&](int c, int r) { lookAt(c, r).number = number; });
+    };
     switch (action) {
     case TaskAction::Next:
         break;
     case TaskAction::Bold:
-        forEachCell(cells, [&](int c, int r) { lookAt(c, r).bold = !first.bold; });
+        toggle(&CellLook::bold);
         break;
     case TaskAction::Italic:
-        forEachCell(cells, [&](int c, int r) { lookAt(c, r).italic = !first.italic; });
+        toggle(&CellLook::italic);
         break;
     case TaskAction::Underline:
-        forEachCell(cells, [&](int c, int r) { lookAt(c, r).underline = !first.underline; });
+        toggle(&CellLook::underline);
         break;
     case TaskAction::Currency:
-        forEachCell(cells, [&](int c, int r) { lookAt(c, r).number = CellLook::Number::Currency; });
+        format(CellLook::Number::Currency);
         break;
     case TaskAction::Percent:
-        forEachCell(cells, [&](int c, int r) { lookAt(c, r).number = CellLook::Number::Percent; });
+        format(CellLook::Number::Percent);
         break;
     case TaskAction::AutoSum: {
         const QString formula = m_engine.autoSumFormula(current.x(), current.y());

@@ -20,8 +20,9 @@ public:
     bool isFilled(int column, int row) const { return !text(column, row).isEmpty(); }
     int filledCount(int column, int firstRow, int lastRow) const;
 
-private:
+    // Where a cell stands in a list of the sheet's cells, row by row.
     static qsizetype indexOf(int column, int row);
 
+private:
     QList<QString> m_cells;
 };
