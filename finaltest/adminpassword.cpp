@@ -1,5 +1,7 @@
 #include "adminpassword.h"
 
+#include "settingsfile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -25,95 +27,6 @@ bool initSodium()
 {
     static const bool ready = sodium_init() >= 0;
     return ready;
-}
-
-// The key of an ini line, or an empty array for comments, sections and blank lines.
-QByteArray keyOf(const QByteArray &line)
-{
-    const int eq = line.indexOf('=');
-    return eq < 0 ? QByteArray() : line.left(eq).trimmed();
-}
-
-QString shown(const QString &path)
-{
-    return QDir::toNativeSeparators(path);
-}
-
-QString notRegular(const QString &path)
-{
-    return QStringLiteral("%1 не является обычным файлом (это ссылка, папка, канал или "
-                          "устройство). Удалите его; пароль администратора задаётся программой "
-                          "set-admin-password.")
-        .arg(shown(path));
-}
-
-QString noAccess(const QString &path)
-{
-    return QStringLiteral("Нет доступа к файлу %1.").arg(shown(path));
-}
-
-struct SettingsFile
-{
-    bool exists = false;
-    QByteArray content;
-    QString error;
-};
-
-// Reads the settings file without following a link, without waiting on a pipe and without
-// reading more than a settings file holds.
-SettingsFile readSettings(const QString &path)
-{
-    SettingsFile file;
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT)
-            return file;
-        file.exists = true;
-        if (errno == ELOOP)
-            file.error = notRegular(path);
-        else if (errno == EACCES || errno == EPERM)
-            file.error = noAccess(path);
-        else
-            file.error = QStringLiteral("Не удалось открыть файл %1: %2.")
-                             .arg(shown(path), QString::fromLocal8Bit(strerror(errno)));
-        return file;
-    }
-    file.exists = true;
-    struct stat info = {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        file.error = notRegular(path);
-    } else {
-        // One byte past the limit tells a file that grew beyond it since fstat().
-        file.content.resize(AdminPassword::kMaxSettingsBytes + 1);
-        qsizetype total = 0;
-        while (info.st_size <= AdminPassword::kMaxSettingsBytes && total < file.content.size()) {
-            const ssize_t n =
-                ::read(fd, file.content.data() + total, size_t(file.content.size() - total));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0) {
-                file.error = errno == EACCES
-                                 ? noAccess(path)
-                                 : QStringLiteral("Не удалось прочитать файл %1: %2.")
-                                       .arg(shown(path), QString::fromLocal8Bit(strerror(errno)));
-                break;
-            }
-            if (n == 0)
-                break;
-            total += n;
-        }
-        file.content.truncate(total);
-        if (info.st_size > AdminPassword::kMaxSettingsBytes ||
-            total > AdminPassword::kMaxSettingsBytes)
-            file.error = QStringLiteral("Файл %1 больше %2 КБ: это не файл настроек программы.")
-                             .arg(shown(path))
-                             .arg(AdminPassword::kMaxSettingsBytes / 1024);
-    }
-    ::close(fd);
-    if (!file.error.isEmpty())
-        file.content.clear();
-    return file;
 }
 
 // Whether a hash is of the kind store() makes and costs no more to check:
@@ -154,28 +67,21 @@ bool writeAll(int fd, const QByteArray &bytes)
 
 QString AdminPassword::settingsPath(const QString &folder)
 {
-    return QDir(folder).filePath(QLatin1String(kSettingsFileName));
+    return SettingsFile::path(folder);
 }
 
 AdminPassword::Stored AdminPassword::load(const QString &settingsPath)
 {
-    const SettingsFile file = readSettings(settingsPath);
+    const SettingsFile::Contents file = SettingsFile::read(settingsPath);
     if (!file.error.isEmpty())
         return {QByteArray(), file.error};
-    for (const QByteArray &line : file.content.split('\n')) {
-        if (keyOf(line) != kKey)
-            continue;
-        QByteArray value = line.mid(line.indexOf('=') + 1).trimmed();
-        if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
-            value = value.mid(1, value.size() - 2);
-        if (!value.isEmpty() && !isOwnKind(value))
-            return {QByteArray(),
-                    QStringLiteral("Пароль администратора в файле %1 задан не программой "
-                                   "set-admin-password. Задайте его заново этой программой.")
-                        .arg(shown(settingsPath))};
-        return {value, QString()};
-    }
-    return {};
+    const QByteArray value = SettingsFile::value(file.bytes, kKey).value_or(QByteArray());
+    if (!value.isEmpty() && !isOwnKind(value))
+        return {QByteArray(), QStringLiteral("Пароль администратора в файле %1 задан не программой "
+                                             "set-admin-password. Задайте его заново этой "
+                                             "программой.")
+                                  .arg(SettingsFile::shown(settingsPath))};
+    return {value, QString()};
 }
 
 QString AdminPassword::refusalOf(const QByteArray &typed, QString *password)
@@ -216,7 +122,7 @@ bool AdminPassword::verify(const QByteArray &hash, const QString &password)
 
 bool AdminPassword::store(const QString &settingsPath, const QString &password, QString *error)
 {
-    const SettingsFile old = readSettings(settingsPath);
+    const SettingsFile::Contents old = SettingsFile::read(settingsPath);
     if (!old.error.isEmpty()) {
         *error = old.error;
         return false;
@@ -235,13 +141,13 @@ bool AdminPassword::store(const QString &settingsPath, const QString &password, 
         return false;
     }
 
-    QList<QByteArray> lines = old.content.split('\n');
+    QList<QByteArray> lines = old.bytes.split('\n');
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     const QByteArray entry = kKey + "=\"" + QByteArray(hash) + '"';
     bool replaced = false;
     for (QByteArray &line : lines) {
-        if (keyOf(line) == kKey) {
+        if (SettingsFile::keyOf(line) == kKey) {
             line = entry;
             replaced = true;
         }
@@ -254,6 +160,8 @@ bool AdminPassword::store(const QString &settingsPath, const QString &password, 
 
     // A new file beside the old one, made for this write alone (0600, never an existing
     // name), then renamed over the old name: a link in its place is replaced, not followed.
+    // It keeps the old file's owner, group and group rights, so that a file an administrator
+    // gave to the teachers' group stays theirs; others never get to read the hash.
     QByteArray temporary = QFile::encodeName(QFileInfo(settingsPath).absolutePath() +
                                              QStringLiteral("/.test.ini.XXXXXX"));
     int reason = 0;
@@ -261,7 +169,14 @@ bool AdminPassword::store(const QString &settingsPath, const QString &password, 
     if (fd < 0) {
         reason = errno;
     } else {
-        if (!writeAll(fd, lines.join('\n') + '\n') || ::fsync(fd) != 0)
+        if (old.exists) {
+            // Only root may give a file away; anyone else keeps the file as their own.
+            if (geteuid() == 0 && ::fchown(fd, old.owner, old.group) != 0)
+                reason = errno;
+            if (!reason && ::fchmod(fd, (old.mode & 0660) | 0600) != 0)
+                reason = errno;
+        }
+        if (!reason && (!writeAll(fd, lines.join('\n') + '\n') || ::fsync(fd) != 0))
             reason = errno ? errno : EIO;
         if (::close(fd) != 0 && !reason)
             reason = errno;
@@ -271,8 +186,9 @@ bool AdminPassword::store(const QString &settingsPath, const QString &password, 
             ::unlink(temporary.constData());
     }
     if (reason) {
-        *error = QStringLiteral("Не удалось записать файл %1: %2.")
-                     .arg(shown(settingsPath), QString::fromLocal8Bit(strerror(reason)));
+        *error =
+            QStringLiteral("Не удалось записать файл %1: %2.")
+                .arg(SettingsFile::shown(settingsPath), QString::fromLocal8Bit(strerror(reason)));
         return false;
     }
     return true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settingsfile.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -10,9 +12,8 @@
 class AdminPassword
 {
 public:
-    static constexpr auto kSettingsFileName = "test.ini";
-    // A settings file holds a few lines; a larger one is refused unread.
-    static constexpr qint64 kMaxSettingsBytes = 16 * 1024;
+    static constexpr auto kSettingsFileName = SettingsFile::kFileName;
+    static constexpr qint64 kMaxSettingsBytes = SettingsFile::kMaxBytes;
     // The longest password set-admin-password takes, in characters.
     static constexpr int kMaxPasswordCharacters = 1024;
 

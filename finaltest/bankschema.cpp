@@ -53,6 +53,14 @@ QString insert()
         .arg(columns(), QStringLiteral(", ?").repeated(kFieldCount - 1));
 }
 
+QString insertReturningNumber()
+{
+    QStringList names = columnNames();
+    names.removeFirst();
+    return QStringLiteral("INSERT INTO Test (%1) VALUES (?%2) RETURNING Nomer")
+        .arg(names.join(QStringLiteral(", ")), QStringLiteral(", ?").repeated(kFieldCount - 2));
+}
+
 QString update(const QList<Field> &fields)
 {
     QStringList sets;

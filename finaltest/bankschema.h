@@ -16,6 +16,8 @@ QString previewColumns();
 QString createTable();
 // Inserts all fields, the number first; a null number lets the table give the next one.
 QString insert();
+// Inserts all fields but the number, which the table gives and the statement returns.
+QString insertReturningNumber();
 // Sets the given fields (never the number) of the record whose number is bound last.
 QString update(const QList<Field> &fields);
 

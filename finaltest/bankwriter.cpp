@@ -33,7 +33,7 @@ bool write(const QString &folder, int count, const std::function<QuestionRecord(
         ok = ok && query.prepare(BankSchema::insert());
         for (int i = 0; ok && i < count; ++i) {
             const QuestionRecord record = recordAt(i);
-            query.addBindValue(record.nomer > 0 ? QVariant(record.nomer) : QVariant());
+            query.addBindValue(record.nomer != 0 ? QVariant(record.nomer) : QVariant());
             for (int f = 1; f < kFieldCount; ++f)
                 query.addBindValue(record.values[size_t(f)]);
             ok = query.exec();

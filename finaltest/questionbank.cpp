@@ -2,6 +2,7 @@
 
 #include "bankfile.h"
 #include "bankschema.h"
+#include "banksource.h"
 #include "textpreview.h"
 
 #include <QSqlDatabase>
@@ -12,8 +13,6 @@
 #include <atomic>
 
 namespace {
-
-using BankQuery::fail;
 
 QuestionRecord recordFrom(const QSqlQuery &query)
 {
@@ -67,6 +66,21 @@ void QuestionBank::run(QSqlQuery &query, const QString &what) const
         fail(what, query.lastError());
 }
 
+void QuestionBank::fail(const QString &what, const QSqlError &error) const
+{
+    // A server that went away and came back leaves this connection broken for good: connect
+    // again, so that the next operation works once the server answers.
+    if (m_server && isOpen() &&
+        BankServer::isConnectionLost(QSqlDatabase::database(m_connection, false))) {
+        BankServer::reconnect(m_connection, m_readOnly ? BankServer::Access::ReadOnly
+                                                       : BankServer::Access::ReadWrite);
+        BankQuery::fail(what + QStringLiteral("\nСвязь с сервером банка вопросов прервалась; "
+                                              "повторите, когда сервер снова ответит."),
+                        error);
+    }
+    BankQuery::fail(what, error);
+}
+
 QSqlQuery QuestionBank::newQuery() const
 {
     return QSqlQuery(QSqlDatabase::database(m_connection, false));
@@ -81,8 +95,15 @@ void QuestionBank::open()
 {
     if (isOpen())
         return;
-    BankFile::connect(m_location, m_connection, m_busyTimeoutMs,
-                      m_readOnly ? BankFile::Access::ReadOnly : BankFile::Access::ReadWrite);
+    const BankSource source = BankSource::of(m_location, !m_readOnly);
+    m_server = source.server.has_value();
+    if (m_server)
+        BankServer::connect(*source.server, m_connection,
+                            m_readOnly ? BankServer::Access::ReadOnly
+                                       : BankServer::Access::ReadWrite);
+    else
+        BankFile::connect(m_location, m_connection, m_busyTimeoutMs,
+                          m_readOnly ? BankFile::Access::ReadOnly : BankFile::Access::ReadWrite);
     m_hasCurrent = false;
     m_pending = Pending::None;
     m_modified = false;
@@ -253,8 +274,10 @@ void QuestionBank::post()
     const bool isNew = m_pending == Pending::Started;
     QSqlQuery query = newQuery();
     if (isNew) {
-        query.prepare(BankSchema::insert());
-        query.addBindValue(QVariant()); // the table gives the number
+        // The table gives the number; a server says which in its answer.
+        query.prepare(m_server ? BankSchema::insertReturningNumber() : BankSchema::insert());
+        if (!m_server)
+            query.addBindValue(QVariant());
         for (int i = 1; i < kFieldCount; ++i)
             query.addBindValue(m_current.values[size_t(i)]);
     } else {
@@ -272,7 +295,8 @@ void QuestionBank::post()
 
     qint64 nomer = m_current.nomer;
     if (isNew) {
-        nomer = query.lastInsertId().toLongLong();
+        nomer = m_server ? (query.next() ? query.value(0).toLongLong() : 0)
+                         : query.lastInsertId().toLongLong();
     } else if (query.numRowsAffected() == 0) {
         throw BankError(
             QStringLiteral("Вопрос № %1 уже удалён из банка другим пользователем.").arg(nomer));
@@ -315,7 +339,7 @@ bool QuestionBank::hasAtLeast(int count) const
 {
     requireOpen();
     QSqlQuery query = newQuery();
-    query.prepare(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM Test LIMIT ?)"));
+    query.prepare(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM Test LIMIT ?) AS first"));
     query.addBindValue(count);
     if (!exec(query) || !query.next())
         fail(QStringLiteral("Не удалось сосчитать вопросы банка."), query.lastError());

@@ -13,9 +13,11 @@
 #include <optional>
 #include <utility>
 
+class QSqlError;
 class QSqlQuery;
 
-// A window's handle on the question bank: the table "Test" in the file Test.db of a folder. It
+// A window's handle on the question bank: the table "Test" in the file Test.db of a folder, or on
+// the server that test.ini in that folder names (see BankSource). It
 // has one current record while open, and may hold one pending record: a new one started by
 // append(), or a stored one whose values were changed. Whatever moves to another record first
 // settles a pending record: stores it if a value of it was changed and drops it if none was.
@@ -106,6 +108,8 @@ private:
     // Runs a query, waiting while another run holds the bank locked, up to the busy timeout.
     bool exec(QSqlQuery &query, const QString &sql = QString()) const;
     void run(QSqlQuery &query, const QString &what) const;
+    // Throws BankError: what failed, then the engine's text.
+    [[noreturn]] void fail(const QString &what, const QSqlError &error) const;
     QSqlQuery newQuery() const;
     bool fetchCurrent(const QString &where, qint64 number);
     // The records a clause after "FROM Test" picks, with its values bound in turn; texts cut to
@@ -125,6 +129,8 @@ private:
     // The fields of a changed stored record that were set here.
     std::array<bool, kFieldCount> m_changed{};
     bool m_readOnly = false;
+    // Whether the open bank is on a server rather than in a file.
+    bool m_server = false;
     int m_textLimit = 0;
     // Whether this open bank reads its texts cut to the limit.
     bool m_previews = false;

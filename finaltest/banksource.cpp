@@ -1,0 +1,39 @@
+#include "banksource.h"
+
+#include "bankerror.h"
+#include "settingsfile.h"
+
+BankSource BankSource::of(const QString &folder, bool forWriting)
+{
+    BankSource source;
+    source.folder = folder;
+    const QString settingsPath = SettingsFile::path(folder);
+    const SettingsFile::Contents settings = SettingsFile::read(settingsPath);
+    if (!settings.error.isEmpty())
+        throw BankError(QStringLiteral("Не удалось узнать, где банк вопросов.\n") + settings.error);
+    const QString reader =
+        QString::fromUtf8(SettingsFile::value(settings.bytes, kReaderKey).value_or(QByteArray()));
+    const QString writer =
+        QString::fromUtf8(SettingsFile::value(settings.bytes, kWriterKey).value_or(QByteArray()));
+    if (reader.isEmpty()) {
+        if (!writer.isEmpty())
+            throw BankError(QStringLiteral("В файле %1 есть строка %2=, но нет строки %3= с "
+                                           "адресом банка вопросов для чтения.")
+                                .arg(SettingsFile::shown(settingsPath), QLatin1String(kWriterKey),
+                                     QLatin1String(kReaderKey)));
+        return source; // the file beside the program
+    }
+    if (forWriting && writer.isEmpty())
+        throw BankError(
+            QStringLiteral("Банк вопросов лежит на сервере, а на этом компьютере его можно только "
+                           "читать: в файле %1 нет строки %2= с подключением для записи. Вопросы "
+                           "изменяют на компьютере учителя.")
+                .arg(SettingsFile::shown(settingsPath), QLatin1String(kWriterKey)));
+    const QString key = QLatin1String(forWriting ? kWriterKey : kReaderKey);
+    const BankServer::Parsed parsed = BankServer::parse(forWriting ? writer : reader);
+    if (!parsed.address)
+        throw BankError(QStringLiteral("Строка %1= в файле %2:\n%3")
+                            .arg(key, SettingsFile::shown(settingsPath), parsed.error));
+    source.server = parsed.address;
+    return source;
+}

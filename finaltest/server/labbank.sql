@@ -1,0 +1,28 @@
+-- The lab's question bank on a PostgreSQL server: the table Test and the rights of the two
+-- roles. Run it once, as the server's administrator, in the course's database:
+--
+--   psql -d course -v reader=course_reader -v writer=course_writer -f labbank.sql
+--
+-- The roles must exist (CREATE ROLE course_reader LOGIN PASSWORD '…'; the same for the writer).
+-- Students' computers connect as the reader, who may only read; the teacher's computer connects
+-- as the writer, who may add, change and remove questions.
+
+\set ON_ERROR_STOP on
+
+CREATE TABLE Test (
+    -- Numbers come from the table, one more each time, and are never given twice.
+    Nomer BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+    Vopros VARCHAR(200),
+    OtvetA VARCHAR(200),
+    OtvetB VARCHAR(200),
+    OtvetC VARCHAR(200),
+    OtvetD VARCHAR(200),
+    OtvetE VARCHAR(200),
+    Otvet VARCHAR(2)
+);
+
+REVOKE ALL ON Test FROM PUBLIC;
+GRANT SELECT ON Test TO :"reader";
+GRANT SELECT, INSERT, UPDATE, DELETE ON Test TO :"writer";
+-- The bank tool sets the next number when it copies a bank with its numbers onto the server.
+GRANT USAGE, UPDATE ON SEQUENCE test_nomer_seq TO :"writer";

@@ -1,0 +1,217 @@
+#pragma once
+
+#include "banksource.h"
+#include "bankwriter.h"
+#include "questionrecord.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QVariant>
+
+#include <functional>
+#include <vector>
+
+// The throwaway PostgreSQL server that CTest starts for the tests (scripts/pgserver): its port,
+// its administrator through its socket, and the two roles of a lab, whose passwords stand in the
+// password file that PGPASSFILE names.
+namespace LabServer {
+
+inline QString fileIn(const QString &name)
+{
+    QFile file(QDir(QStringLiteral(PG_SERVER_DIR)).filePath(name));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
+}
+
+inline int port()
+{
+    return fileIn(QStringLiteral("port")).toInt();
+}
+
+inline QString passfile()
+{
+    return QDir(QStringLiteral(PG_SERVER_DIR)).filePath(QStringLiteral("passfile"));
+}
+
+// Whether the server was started; call first in initTestCase().
+inline bool isRunning()
+{
+    qputenv("PGPASSFILE", passfile().toLocal8Bit());
+    return port() > 0 && QFile::exists(passfile());
+}
+
+inline QString address(const QString &role, const QString &database)
+{
+    return QStringLiteral("postgresql://%1@127.0.0.1:%2/%3").arg(role).arg(port()).arg(database);
+}
+
+// Runs statements as the server's administrator in a database; false, with the server's words
+// in *error, when one fails.
+inline bool admin(const QString &database, const QStringList &statements, QString *error = nullptr)
+{
+    const QString name = QStringLiteral("labserver-admin");
+    bool ok = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        db.setHostName(fileIn(QStringLiteral("socket")));
+        db.setPort(port());
+        db.setUserName(QStringLiteral("course_admin"));
+        db.setDatabaseName(database);
+        ok = db.open();
+        QSqlQuery query(db);
+        for (const QString &sql : statements) {
+            if (!ok)
+                break;
+            ok = query.exec(sql);
+        }
+        if (!ok && error)
+            *error = db.lastError().isValid() && !db.isOpen() ? db.lastError().text()
+                                                              : query.lastError().text();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
+// The statements of the lab's setup script, for the two roles of the test server.
+inline QStringList labTable()
+{
+    QFile file(QStringLiteral(LAB_BANK_SQL));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QString sql;
+    for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        const QString trimmed = line.trimmed();
+        if (!trimmed.startsWith(QLatin1String("--")) && !trimmed.startsWith(QLatin1Char('\\')))
+            sql += line + QLatin1Char('\n');
+    }
+    sql.replace(QLatin1String(":\"reader\""), QLatin1String("course_reader"));
+    sql.replace(QLatin1String(":\"writer\""), QLatin1String("course_writer"));
+    QStringList statements;
+    for (const QString &statement : sql.split(QLatin1Char(';'))) {
+        if (!statement.trimmed().isEmpty())
+            statements << statement.trimmed();
+    }
+    return statements;
+}
+
+// A database of that name holding the lab's table, empty; made anew when it was there.
+inline bool freshDatabase(const QString &database, QString *error = nullptr)
+{
+    return admin(QStringLiteral("postgres"),
+                 {QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database),
+                  QStringLiteral("CREATE DATABASE %1").arg(database)},
+                 error) &&
+           admin(database, labTable(), error);
+}
+
+// The lab's table in the database, empty, with numbers starting at 1 again.
+inline bool freshTable(const QString &database, QString *error = nullptr)
+{
+    return admin(database, QStringList{QStringLiteral("DROP TABLE IF EXISTS Test")} + labTable(),
+                 error);
+}
+
+// test.ini of a lab computer in the folder: the reader's address, and the writer's on the
+// teacher's computer.
+inline bool writeSettings(const QString &folder, const QString &database, bool teacher)
+{
+    QFile file(QDir(folder).filePath(QStringLiteral("test.ini")));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QByteArray text =
+        "[General]\nBank=" + address(QStringLiteral("course_reader"), database).toUtf8() + "\n";
+    if (teacher)
+        text += "BankWriter=" + address(QStringLiteral("course_writer"), database).toUtf8() + "\n";
+    return file.write(text) == text.size();
+}
+
+// Record n of the test banks: "Вопрос n", options "Ответ A на вопрос n" …, right letter
+// "ABCD"[n % 4].
+inline QuestionRecord numberedRecord(qint64 n)
+{
+    static const QString letters = QStringLiteral("ABCD");
+    QuestionRecord record;
+    record.nomer = n;
+    record.setValue(Field::Vopros, QStringLiteral("Вопрос %1").arg(n));
+    for (int k = 0; k < 4; ++k)
+        record.setValue(Field(int(Field::OtvetA) + k),
+                        QStringLiteral("Ответ %1 на вопрос %2").arg(letters[k]).arg(n));
+    record.setValue(Field::Otvet, letters.mid(int(((n % 4) + 4) % 4), 1));
+    return record;
+}
+
+// Stores records bearing exactly these numbers straight on the server, as the administrator,
+// and moves the table's next number past the highest.
+inline bool insertNumbered(const QString &database, const std::vector<qint64> &numbers,
+                           QString *error = nullptr)
+{
+    QStringList statements;
+    QStringList rows;
+    const auto flush = [&] {
+        if (!rows.isEmpty())
+            statements << QStringLiteral("INSERT INTO Test OVERRIDING SYSTEM VALUE VALUES %1")
+                              .arg(rows.join(QStringLiteral(", ")));
+        rows.clear();
+    };
+    for (const qint64 n : numbers) {
+        const QuestionRecord r = numberedRecord(n);
+        QStringList values{QString::number(n)};
+        for (int f = 1; f < kFieldCount; ++f)
+            values << (r.values[size_t(f)].isNull()
+                           ? QStringLiteral("NULL")
+                           : QStringLiteral("'%1'").arg(r.values[size_t(f)]));
+        rows << QLatin1Char('(') + values.join(QStringLiteral(", ")) + QLatin1Char(')');
+        if (rows.size() == 1000)
+            flush();
+    }
+    flush();
+    if (!numbers.empty())
+        statements << QStringLiteral(
+            "SELECT setval('test_nomer_seq', (SELECT MAX(Nomer) FROM Test))");
+    return admin(database, statements, error);
+}
+
+// Runs scripts/pgserver on the test server: "kill" or "restart".
+inline bool control(const QString &action)
+{
+    QProcess script;
+    script.start(QStringLiteral("bash"),
+                 {QStringLiteral(PG_SERVER_SCRIPT), action, QStringLiteral(PG_SERVER_DIR)});
+    return script.waitForFinished(90000) && script.exitStatus() == QProcess::NormalExit &&
+           script.exitCode() == 0;
+}
+
+// A bank of the same records in either place: the file Test.db in a fresh folder, or the table
+// Test of a database on the test server, named in test.ini in the fresh folder. Either way a
+// QuestionBank set to the folder finds it.
+struct BankPlace
+{
+    QTemporaryDir dir;
+    bool server = false;
+    QString database;
+    bool ready = false;
+    QString error;
+
+    BankPlace(bool onServer, const QString &databaseName, const std::vector<qint64> &numbers = {},
+              bool teacher = true)
+        : server(onServer), database(databaseName)
+    {
+        if (server) {
+            ready = freshTable(database, &error) && insertNumbered(database, numbers, &error) &&
+                    writeSettings(dir.path(), database, teacher);
+        } else {
+            ready = BankWriter::write(dir.path(), int(numbers.size()),
+                                      [&](int i) { return numberedRecord(numbers[size_t(i)]); });
+        }
+    }
+    QString folder() const { return dir.path(); }
+};
+
+} // namespace LabServer
