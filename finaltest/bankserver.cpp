@@ -238,6 +238,8 @@ void reconnect(const QString &connection, Access access)
 
 bool isConnectionLost(const QSqlDatabase &db)
 {
+    if (!db.isOpen())
+        return true;
     QSqlQuery probe(db);
     return !probe.exec(QStringLiteral("SELECT 1"));
 }

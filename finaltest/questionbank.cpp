@@ -83,7 +83,17 @@ void QuestionBank::fail(const QString &what, const QSqlError &error) const
 
 QSqlQuery QuestionBank::newQuery() const
 {
-    return QSqlQuery(QSqlDatabase::database(m_connection, false));
+    const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    // A connection that could not be made again while the server was away is tried once more.
+    if (m_server && !db.isOpen()) {
+        BankServer::reconnect(m_connection, m_readOnly ? BankServer::Access::ReadOnly
+                                                       : BankServer::Access::ReadWrite);
+        if (!db.isOpen())
+            BankQuery::fail(QStringLiteral("Связь с сервером банка вопросов прервалась; "
+                                           "повторите, когда сервер снова ответит."),
+                            db.lastError());
+    }
+    return QSqlQuery(db);
 }
 
 bool QuestionBank::isOpen() const

@@ -24,5 +24,7 @@ CREATE TABLE Test (
 REVOKE ALL ON Test FROM PUBLIC;
 GRANT SELECT ON Test TO :"reader";
 GRANT SELECT, INSERT, UPDATE, DELETE ON Test TO :"writer";
--- The bank tool sets the next number when it copies a bank with its numbers onto the server.
-GRANT USAGE, UPDATE ON SEQUENCE test_nomer_seq TO :"writer";
+-- The bank tool reads the last number given when it copies the bank into a file, and sets the
+-- next one when it copies a bank with its numbers onto the server.
+GRANT SELECT ON SEQUENCE test_nomer_seq TO :"reader";
+GRANT USAGE, SELECT, UPDATE ON SEQUENCE test_nomer_seq TO :"writer";
