@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -14,6 +15,7 @@
 #include <pty.h>
 #include <sys/wait.h>
 #include <termios.h>
+#include <unistd.h>
 
 namespace {
 
@@ -209,6 +211,36 @@ private slots:
         const QByteArray hash = AdminPassword::load(settings).hash;
         QVERIFY(AdminPassword::verify(hash, QStringLiteral("second")));
         QVERIFY(!AdminPassword::verify(hash, QStringLiteral("first")));
+    }
+
+    // A lab's settings file that an administrator gave to the teachers (their group may read it,
+    // for the bank's addresses): a new password keeps it theirs, and others lose the right to
+    // read it, as the hash is not for them.
+    void newPasswordKeepsTheFilesOwnersAndGroupRights()
+    {
+        QTemporaryDir dir;
+        const QString settings = AdminPassword::settingsPath(dir.path());
+        QFile file(settings);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[General]\nBank=postgresql://course_reader@lab/course\n");
+        file.close();
+        QVERIFY(QFile::setPermissions(settings, QFile::ReadOwner | QFile::WriteOwner |
+                                                    QFile::ReadUser | QFile::WriteUser |
+                                                    QFile::ReadGroup | QFile::ReadOther));
+        const bool root = geteuid() == 0;
+        if (root)
+            QCOMPARE(::chown(QFile::encodeName(settings).constData(), 65534, 65534), 0);
+
+        QCOMPARE(runTool(dir.path(), "first\n").exitCode, 0);
+        QCOMPARE(QFile::permissions(settings), QFile::ReadOwner | QFile::WriteOwner |
+                                                   QFile::ReadUser | QFile::WriteUser |
+                                                   QFile::ReadGroup);
+        const QFileInfo info(settings);
+        if (root) {
+            QCOMPARE(info.ownerId(), 65534u);
+            QCOMPARE(info.groupId(), 65534u);
+        }
+        QVERIFY(readFile(settings).contains("Bank=postgresql://course_reader@lab/course\n"));
     }
 
     // What the tool takes as a password, typed or piped: anything else is refused with a

@@ -259,6 +259,31 @@ private slots:
                  qPrintable(during.first().text));
     }
 
+    // A server that does not answer when the student starts: the testing window says so in an
+    // error box, starts no attempt, and stays usable.
+    void serverDownIsToldInTheWindow()
+    {
+        QTemporaryDir dir;
+        QFile settings(QDir(dir.path()).filePath("test.ini"));
+        QVERIFY(settings.open(QIODevice::WriteOnly));
+        settings.write("Bank=postgresql://course_reader@127.0.0.1:1/course\n");
+        settings.close();
+        ProgramWindows windows(dir.path());
+        showWindow(&windows.accessWindow());
+        const MessageBoxes boxes = answerMessageBoxes([&windows] {
+            control<QPushButton>(&windows.accessWindow(), QStringLiteral("Button2"))->click();
+            QTest::qWait(200);
+        });
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.first().icon, QMessageBox::Critical);
+        QVERIFY2(boxes.first().text.contains(QStringLiteral("не отвечает")),
+                 qPrintable(boxes.first().text));
+        TestingWindow &testing = windows.testingWindow();
+        QVERIFY(testing.isVisible());
+        QVERIFY(!testing.attempt().isDrawn());
+        QVERIFY(!control<QPushButton>(&testing, QStringLiteral("Button21"))->isEnabled());
+    }
+
     // On a student's computer the editor says the bank may only be read there, and writes
     // nothing; on the teacher's it opens.
     void editorNeedsTheWritersConnection()
