@@ -29,10 +29,14 @@ QString addressForm()
     return QStringLiteral("postgresql://пользователь@сервер:порт/база");
 }
 
+// The server's or the driver's own words, each line without the indent libpq gives its hints.
 QString engineText(const QSqlError &error)
 {
     const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
-    return text.trimmed();
+    QStringList lines;
+    for (const QString &line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        lines << line.trimmed();
+    return lines.join(QLatin1Char('\n'));
 }
 
 [[noreturn]] void refuse(const QString &connection, const QString &text)
