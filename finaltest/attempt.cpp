@@ -119,3 +119,12 @@ QString Attempt::markText(int correctCount)
     }
     return QString::fromUtf8(TestTexts::kMarks.back().text);
 }
+
+int Attempt::markOf(int correctCount)
+{
+    for (const TestTexts::MarkRow &row : TestTexts::kMarks) {
+        if (correctCount >= row.from)
+            return row.mark;
+    }
+    return TestTexts::kMarks.back().mark;
+}

@@ -51,6 +51,8 @@ public:
     int correctCount() const { return m_correct; }
     // The text that follows the count in the result message.
     static QString markText(int correctCount);
+    // The mark, 2 to 5, that the count earns.
+    static int markOf(int correctCount);
 
 private:
     // One go at the draw: false when a drawn record vanished before it was read.

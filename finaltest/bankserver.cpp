@@ -106,6 +106,23 @@ QString tableFault(const QString &connection, const BankServer::Address &address
     if (!mayRead)
         return QStringLiteral("Пользователю %1 не дано право читать таблицу Test на сервере %2.")
             .arg(address.user, server);
+    if (access == BankServer::Access::Journal) {
+        if (!query.exec(
+                QStringLiteral("SELECT t.c IS NOT NULL, CASE WHEN t.c IS NULL THEN false ELSE "
+                               "has_table_privilege(t.c, 'INSERT') END "
+                               "FROM (SELECT to_regclass('journal') AS c) AS t")) ||
+            !query.next())
+            return readFailure();
+        if (!query.value(0).toBool())
+            return QStringLiteral("На сервере %1 нет таблицы Journal для журнала результатов; "
+                                  "её создаёт сценарий labbank.sql.")
+                .arg(server);
+        if (!query.value(1).toBool())
+            return QStringLiteral("Пользователю %1 не дано право записывать в журнал результатов "
+                                  "на сервере %2.")
+                .arg(address.user, server);
+        query.finish();
+    }
     if (access == BankServer::Access::ReadWrite && !mayWrite)
         return QStringLiteral("Пользователю %1 не дано право записывать вопросы в таблицу Test на "
                               "сервере %2: с этим подключением банк можно только читать.")

@@ -38,7 +38,9 @@ struct Parsed
 };
 Parsed parse(const QString &text);
 
-enum class Access { ReadWrite, ReadOnly };
+// ReadWrite: the bank's questions may be changed; ReadOnly: nothing may be; Journal: the
+// questions are read and rows added to the results journal.
+enum class Access { ReadWrite, ReadOnly, Journal };
 
 // Opens a connection of that name to the bank on the server and checks that the table Test is
 // there with the fields of a question bank and that the user may read it (and write it, unless

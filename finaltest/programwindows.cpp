@@ -1,9 +1,12 @@
 #include "programwindows.h"
 
+#include "journal.h"
+
 ProgramWindows::ProgramWindows(const QString &programFolder)
-    : m_access(programFolder), m_testing(programFolder), m_editor(programFolder)
+    : m_folder(programFolder), m_access(programFolder), m_testing(programFolder),
+      m_editor(programFolder)
 {
-    connect(&m_access, &AccessWindow::userChosen, this, &ProgramWindows::showTestingWindow);
+    connect(&m_access, &AccessWindow::userChosen, this, &ProgramWindows::enterAsStudent);
     connect(&m_access, &AccessWindow::administratorAccepted, this,
             &ProgramWindows::showQuestionEditor);
     // Closing either working window closes the main window, which ends the program.
@@ -17,4 +20,21 @@ void ProgramWindows::switchTo(QWidget &window)
     window.show();
     window.activateWindow();
     m_access.hide();
+}
+
+void ProgramWindows::enterAsStudent()
+{
+    if (!Journal::isOn(m_folder)) {
+        showTestingWindow();
+        return;
+    }
+    if (m_studentWindow)
+        return;
+    m_studentWindow = new StudentWindow(&m_access);
+    connect(m_studentWindow, &QDialog::accepted, this, [this] {
+        m_testing.setStudent(m_studentWindow->student(), m_studentWindow->group());
+        showTestingWindow();
+    });
+    connect(m_studentWindow, &QDialog::finished, m_studentWindow, &QObject::deleteLater);
+    m_studentWindow->open();
 }

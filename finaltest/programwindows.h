@@ -2,9 +2,11 @@
 
 #include "accesswindow.h"
 #include "questioneditor.h"
+#include "studentwindow.h"
 #include "testingwindow.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 // The program's three windows and every link between them, for main() and the tests alike. They
@@ -21,6 +23,9 @@ public:
     TestingWindow &testingWindow() { return m_testing; }
     QuestionEditor &questionEditor() { return m_editor; }
 
+    // The student's name window while it is open (the journal is on), or nullptr.
+    StudentWindow *studentWindow() const { return m_studentWindow; }
+
     // The window that takes over from the access window once a role is let in.
     void showTestingWindow() { switchTo(m_testing); }
     void showQuestionEditor() { switchTo(m_editor); }
@@ -31,8 +36,12 @@ signals:
 
 private:
     void switchTo(QWidget &window);
+    // "ОK" as a student: with the results journal on, the student's name and group first.
+    void enterAsStudent();
 
+    QString m_folder;
     AccessWindow m_access;
     TestingWindow m_testing;
     QuestionEditor m_editor;
+    QPointer<StudentWindow> m_studentWindow;
 };

@@ -1,5 +1,6 @@
 #include "testingwindow.h"
 
+#include "journal.h"
 #include "messagebox.h"
 #include "testtexts.h"
 #include "windowactivation.h"
@@ -11,6 +12,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSysInfo>
+#include <QUuid>
 
 using namespace TestTexts;
 
@@ -50,7 +53,8 @@ void setTextFromStart(QLineEdit *edit, const QString &text)
 
 } // namespace
 
-TestingWindow::TestingWindow(const QString &bankFolder, QWidget *parent) : QWidget(parent)
+TestingWindow::TestingWindow(const QString &bankFolder, QWidget *parent)
+    : QWidget(parent), m_folder(bankFolder)
 {
     setUpWindow(this, {.objectName = QStringLiteral("Form2"),
                        .title = kTestingTitle,
@@ -254,7 +258,15 @@ void TestingWindow::startAttempt()
         showError(this, e.text());
         return;
     }
+    m_attemptId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    m_began = QDateTime::currentDateTimeUtc();
+    m_checks = 0;
     showDrawnQuestion();
+}
+
+void TestingWindow::setStudent(const QString &student, const QString &group)
+{
+    m_student = std::make_pair(student, group);
 }
 
 void TestingWindow::showQuestion(int position)
@@ -281,5 +293,31 @@ void TestingWindow::checkAnswers()
     }
     const int count = m_attempt.grade();
     m_countEdit->setText(QString::number(count));
+    if (m_student)
+        writeJournal(count);
     showMessage(this, QString::number(count) + Attempt::markText(count));
+}
+
+void TestingWindow::writeJournal(int count)
+{
+    JournalEntry entry;
+    entry.attempt = m_attemptId;
+    entry.check = ++m_checks;
+    entry.student = m_student->first;
+    entry.group = m_student->second;
+    entry.computer = QSysInfo::machineHostName();
+    entry.began = m_began;
+    entry.checked = QDateTime::currentDateTimeUtc();
+    entry.correct = count;
+    entry.mark = Attempt::markOf(count);
+    for (int position = 1; position <= Attempt::kSize; ++position) {
+        entry.questions << m_attempt.number(position);
+        entry.answers << m_attempt.mark(position);
+        entry.keys << m_attempt.key(position);
+    }
+    try {
+        Journal::write(m_folder, entry);
+    } catch (const BankError &e) {
+        showError(this, e.text());
+    }
 }

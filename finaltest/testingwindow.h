@@ -3,9 +3,12 @@
 #include "attempt.h"
 #include "questionbank.h"
 
+#include <QDateTime>
 #include <QWidget>
 
 #include <array>
+#include <optional>
+#include <utility>
 
 class QButtonGroup;
 class QLabel;
@@ -23,6 +26,9 @@ public:
     explicit TestingWindow(const QString &bankFolder, QWidget *parent = nullptr);
 
     QuestionBank &bank() { return m_bank; }
+    // Who sits the test, when the results journal is on: each check that gives a mark is then
+    // written in the journal before the mark shows.
+    void setStudent(const QString &student, const QString &group);
     const Attempt &attempt() const { return m_attempt; }
     void setVisible(bool visible) override;
 
@@ -47,8 +53,17 @@ private:
     void showPosition();
     void showMark(int position);
 
+    // Writes the check just graded in the journal; a failure is told, and the mark still shows.
+    void writeJournal(int count);
+
+    QString m_folder;
     QuestionBank m_bank;
     Attempt m_attempt;
+    // For the journal: the student, the attempt's id, when it was drawn, checks so far.
+    std::optional<std::pair<QString, QString>> m_student;
+    QString m_attemptId;
+    QDateTime m_began;
+    int m_checks = 0;
 
     std::array<QPushButton *, Attempt::kSize> m_questionButtons{};
     std::array<QLabel *, Attempt::kSize> m_markLabels{};

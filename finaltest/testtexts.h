@@ -33,13 +33,14 @@ inline const QString kTooFewQuestions =
 struct MarkRow
 {
     int from;
+    int mark;
     const char *text;
 };
 inline constexpr std::array<MarkRow, 4> kMarks{{
-    {18, " правильных ответов. Ваша оценка - \"5\"!!!"},
-    {15, " правильных ответов. Ваша оценка - \"4\"!"},
-    {10, " правильных ответов. Ваша оценка - \"3\"."},
-    {0, " правильных ответов. Ваша оценка - \"2\"!"},
+    {18, 5, " правильных ответов. Ваша оценка - \"5\"!!!"},
+    {15, 4, " правильных ответов. Ваша оценка - \"4\"!"},
+    {10, 3, " правильных ответов. Ваша оценка - \"3\"."},
+    {0, 2, " правильных ответов. Ваша оценка - \"2\"!"},
 }};
 
 // The question editor.
@@ -55,6 +56,14 @@ inline const QString kAnswerLetterOnly =
 inline const QString kCloseWithoutStoring =
     QStringLiteral("Изменённую строку таблицы записать не удалось:\n%1\n\nЗакрыть окно без её "
                    "записи?");
+
+// The student's name window, asked for before an attempt when the results journal is on.
+inline const QString kStudentTitle = QStringLiteral("Кто проходит тест");
+inline const QString kStudentName = QStringLiteral("Фамилия и имя");
+inline const QString kStudentGroup = QStringLiteral("Группа");
+inline const QString kCancel = QStringLiteral("Отмена");
+inline const QString kEnterName = QStringLiteral("Введите фамилию и имя.");
+inline const QString kEnterGroup = QStringLiteral("Введите группу.");
 
 // Both the access window and the other two.
 inline const QString kClose = QStringLiteral("Закрыть");

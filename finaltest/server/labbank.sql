@@ -28,3 +28,25 @@ GRANT SELECT, INSERT, UPDATE, DELETE ON Test TO :"writer";
 -- next one when it copies a bank with its numbers onto the server.
 GRANT SELECT ON SEQUENCE test_nomer_seq TO :"reader";
 GRANT USAGE, SELECT, UPDATE ON SEQUENCE test_nomer_seq TO :"writer";
+
+-- The results journal, when a teacher turns it on (Journal=on in test.ini): the students'
+-- computers add a row for every check, and only the teacher's computer reads them.
+CREATE TABLE Journal (
+    Nomer BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+    Attempt VARCHAR(40) NOT NULL,
+    CheckNo INTEGER NOT NULL,
+    Student VARCHAR(100) NOT NULL,
+    Grp VARCHAR(100) NOT NULL,
+    Computer VARCHAR(255) NOT NULL,
+    Began VARCHAR(30) NOT NULL,
+    Checked VARCHAR(30) NOT NULL,
+    Correct INTEGER NOT NULL,
+    Mark INTEGER NOT NULL,
+    Questions VARCHAR(500) NOT NULL,
+    Answers VARCHAR(100) NOT NULL,
+    Keys VARCHAR(100) NOT NULL
+);
+
+REVOKE ALL ON Journal FROM PUBLIC;
+GRANT INSERT ON Journal TO :"reader";
+GRANT SELECT ON Journal TO :"writer";

@@ -111,10 +111,13 @@ inline bool freshDatabase(const QString &database, QString *error = nullptr)
            admin(database, labTable(), error);
 }
 
-// The lab's table in the database, empty, with numbers starting at 1 again.
+// The lab's tables in the database, empty, with numbers starting at 1 again.
 inline bool freshTable(const QString &database, QString *error = nullptr)
 {
-    return admin(database, QStringList{QStringLiteral("DROP TABLE IF EXISTS Test")} + labTable(),
+    return admin(database,
+                 QStringList{QStringLiteral("DROP TABLE IF EXISTS Test"),
+                             QStringLiteral("DROP TABLE IF EXISTS Journal")} +
+                     labTable(),
                  error);
 }
 
