@@ -10,9 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QThread>
-
-#include <memory>
 
 using namespace TestTexts;
 
@@ -131,17 +128,12 @@ void AccessWindow::enter()
     // Argon2id takes a good part of a second: the window stays responsive meanwhile.
     const bool hadFocus = m_okButton->hasFocus();
     m_okButton->setEnabled(false);
-    auto accepted = std::make_shared<bool>(false);
-    QThread *check = QThread::create(
-        [hash = stored.hash, typed, accepted] { *accepted = AdminPassword::verify(hash, typed); });
-    connect(check, &QThread::finished, check, &QObject::deleteLater);
-    connect(check, &QThread::finished, this, [this, accepted, hadFocus] {
+    AdminPassword::verifyInBackground(this, stored.hash, typed, [this, hadFocus](bool accepted) {
         m_okButton->setEnabled(true);
         if (hadFocus)
             m_okButton->setFocus();
-        passwordChecked(*accepted);
+        passwordChecked(accepted);
     });
-    check->start();
 }
 
 void AccessWindow::passwordChecked(bool accepted)

@@ -6,12 +6,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <QThread>
 
 #include <sodium.h>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -118,6 +120,18 @@ bool AdminPassword::verify(const QByteArray &hash, const QString &password)
         crypto_pwhash_str_verify(stored.constData(), utf8.constData(), quint64(utf8.size())) == 0;
     sodium_memzero(utf8.data(), size_t(utf8.size()));
     return ok;
+}
+
+void AdminPassword::verifyInBackground(QObject *context, const QByteArray &hash,
+                                       const QString &password, std::function<void(bool)> done)
+{
+    auto accepted = std::make_shared<bool>(false);
+    QThread *check =
+        QThread::create([hash, password, accepted] { *accepted = verify(hash, password); });
+    QObject::connect(check, &QThread::finished, check, &QObject::deleteLater);
+    QObject::connect(check, &QThread::finished, context,
+                     [accepted, done = std::move(done)] { done(*accepted); });
+    check->start();
 }
 
 bool AdminPassword::store(const QString &settingsPath, const QString &password, QString *error)

@@ -3,7 +3,10 @@
 #include "settingsfile.h"
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
+
+#include <functional>
 
 // The administrator password lives as an Argon2id hash (libsodium's encoded string) under the
 // key AdminPassword of the settings file beside the program. The password itself is never
@@ -39,6 +42,10 @@ public:
     // Whether the password matches the stored hash. An empty hash matches nothing. Takes as
     // long as Argon2id does: keep it off a window's thread.
     static bool verify(const QByteArray &hash, const QString &password);
+    // verify() on a thread of its own; `done` runs on the context's thread with the answer,
+    // unless the context is gone by then.
+    static void verifyInBackground(QObject *context, const QByteArray &hash,
+                                   const QString &password, std::function<void(bool)> done);
     // Hashes the password and writes it under AdminPassword, keeping the file's other lines.
     // The file is replaced through a new file in the same folder, readable by its owner alone;
     // nothing outside the folder is written. False on failure, with the reason in *error.

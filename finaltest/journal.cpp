@@ -204,7 +204,8 @@ QStringList groups(const QList<JournalEntry> &entries)
 {
     QStringList names;
     for (const JournalEntry &entry : entries) {
-        if (!names.contains(entry.group))
+        // "9А" and "9а" are one group, as the filter takes them.
+        if (!names.contains(entry.group, Qt::CaseInsensitive))
             names << entry.group;
     }
     std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {

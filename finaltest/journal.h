@@ -59,7 +59,7 @@ struct Filter
 };
 QList<JournalEntry> filtered(const QList<JournalEntry> &entries, const Filter &filter);
 
-// The groups that stand in the entries, sorted, each once.
+// The groups that stand in the entries, sorted, each once whatever the letter case.
 QStringList groups(const QList<JournalEntry> &entries);
 
 } // namespace Journal

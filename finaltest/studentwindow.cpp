@@ -15,7 +15,7 @@ StudentWindow::StudentWindow(QWidget *parent) : QDialog(parent)
 {
     setUpWindow(this, {.objectName = QStringLiteral("FormStudent"),
                        .title = kStudentTitle,
-                       .size = QSize(424, 81),
+                       .size = QSize(424, 104),
                        .fixedSize = true,
                        .captionButtons = false,
                        .fontPixels = 11,
@@ -34,6 +34,10 @@ StudentWindow::StudentWindow(QWidget *parent) : QDialog(parent)
     };
     m_nameEdit = row(kStudentName, QStringLiteral("NameEdit"), 8);
     m_groupEdit = row(kStudentGroup, QStringLiteral("GroupEdit"), 40);
+
+    auto note = new QLabel(kStudentNote, this);
+    note->setObjectName(QStringLiteral("NoteLabel"));
+    note->setGeometry(16, 72, 393, 21);
 
     auto ok = new QPushButton(kOk, this);
     ok->setObjectName(QStringLiteral("OkButton"));

@@ -61,9 +61,24 @@ inline const QString kCloseWithoutStoring =
 inline const QString kStudentTitle = QStringLiteral("Кто проходит тест");
 inline const QString kStudentName = QStringLiteral("Фамилия и имя");
 inline const QString kStudentGroup = QStringLiteral("Группа");
+inline const QString kStudentNote =
+    QStringLiteral("Имя, группа и оценка попадут в журнал учителя.");
 inline const QString kCancel = QStringLiteral("Отмена");
 inline const QString kEnterName = QStringLiteral("Введите фамилию и имя.");
 inline const QString kEnterGroup = QStringLiteral("Введите группу.");
+
+// The results program.
+inline const QString kResultsTitle = QStringLiteral("Журнал результатов");
+inline const QString kAllGroups = QStringLiteral("Все группы");
+inline const QString kAnyDay = QStringLiteral("любой день");
+inline const QString kRefresh = QStringLiteral("Обновить");
+inline const QString kSaveCsv = QStringLiteral("Сохранить в CSV…");
+inline const QString kSaveXlsx = QStringLiteral("Сохранить в Excel…");
+// %1: how many rows the filter shows, %2: how many there are.
+inline const QString kRowsShown = QStringLiteral("Показано попыток: %1 из %2");
+inline const QString kNoJournal =
+    QStringLiteral("В журнале нет ни одной записи. Журнал ведётся, когда в файле test.ini "
+                   "стоит строка Journal=on.");
 
 // Both the access window and the other two.
 inline const QString kClose = QStringLiteral("Закрыть");

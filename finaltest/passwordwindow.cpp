@@ -1,0 +1,83 @@
+#include "passwordwindow.h"
+
+#include "adminpassword.h"
+#include "messagebox.h"
+#include "testtexts.h"
+#include "windowstyle.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace TestTexts;
+
+PasswordWindow::PasswordWindow(const QString &programFolder, QWidget *parent)
+    : QWidget(parent), m_programFolder(programFolder)
+{
+    setUpWindow(this, {.objectName = QStringLiteral("FormPassword"),
+                       .title = kResultsTitle,
+                       .size = QSize(424, 81),
+                       .fixedSize = true,
+                       .captionButtons = false,
+                       .fontPixels = 11,
+                       .background = kSkyBlue});
+    const QFont bold = formFont(11, true);
+    auto prompt = new QLabel(kEnterPassword, this);
+    prompt->setFont(bold);
+    prompt->move(16, 12);
+    prompt->adjustSize();
+    m_passwordEdit = new QLineEdit(this);
+    m_passwordEdit->setObjectName(QStringLiteral("PasswordEdit"));
+    m_passwordEdit->setGeometry(16, 40, 273, 21);
+    m_passwordEdit->setEchoMode(QLineEdit::Password);
+    prompt->setBuddy(m_passwordEdit);
+
+    m_okButton = new QPushButton(kOk, this);
+    m_okButton->setObjectName(QStringLiteral("OkButton"));
+    m_okButton->setGeometry(304, 8, 105, 25);
+    m_okButton->setDefault(true);
+    auto close = new QPushButton(kClose, this);
+    close->setObjectName(QStringLiteral("CloseButton"));
+    close->setGeometry(304, 40, 105, 25);
+    for (QPushButton *button : {m_okButton, close})
+        button->setFont(bold);
+    connect(m_okButton, &QPushButton::clicked, this, &PasswordWindow::enter);
+    connect(m_passwordEdit, &QLineEdit::returnPressed, this, &PasswordWindow::enter);
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void PasswordWindow::showEvent(QShowEvent *event)
+{
+    centerOnScreen(this);
+    m_passwordEdit->setFocus();
+    QWidget::showEvent(event);
+}
+
+void PasswordWindow::enter()
+{
+    if (!m_okButton->isEnabled())
+        return;
+    // Whatever happens, the typed password leaves the field at once.
+    const QString typed = m_passwordEdit->text();
+    m_passwordEdit->clear();
+    const AdminPassword::Stored stored =
+        AdminPassword::load(AdminPassword::settingsPath(m_programFolder));
+    if (!stored.error.isEmpty()) {
+        showMessage(this, stored.error);
+        return;
+    }
+    if (stored.hash.isEmpty()) {
+        showMessage(this, kPasswordNotSet);
+        return;
+    }
+    m_okButton->setEnabled(false);
+    AdminPassword::verifyInBackground(this, stored.hash, typed, [this](bool right) {
+        m_okButton->setEnabled(true);
+        if (!isVisible())
+            return;
+        if (right)
+            emit accepted();
+        else
+            showMessage(this, kWrongPassword);
+    });
+}
