@@ -3,6 +3,9 @@
 #include "questionbank.h"
 #include "testtexts.h"
 
+#include <QHash>
+#include <QList>
+
 #include <algorithm>
 #include <chrono>
 
@@ -19,10 +22,11 @@ constexpr int kMaxDraws = 5;
 
 bool Attempt::draw(const QuestionBank &bank, std::mt19937_64 &random)
 {
-    if (!bank.hasAtLeast(kSize))
-        return false;
     for (int tries = 0; tries < kMaxDraws; ++tries) {
-        if (drawOnce(bank, random)) {
+        const auto range = bank.numberRangeOfAtLeast(kSize);
+        if (!range)
+            return false;
+        if (drawOnce(bank, *range, random)) {
             m_drawn = true;
             return true;
         }
@@ -37,46 +41,56 @@ void Attempt::setQuestions(const std::array<QuestionRecord, kSize> &questions)
     m_drawn = true;
 }
 
-bool Attempt::drawOnce(const QuestionBank &bank, std::mt19937_64 &random)
+bool Attempt::drawOnce(const QuestionBank &bank, std::pair<qint64, qint64> range,
+                       std::mt19937_64 &random)
 {
-
     // A number guessed in the range of the bank's numbers is taken when a record bears it and it
     // is not drawn yet; each taken number is thus uniform among the records still free. After
-    // too many misses, a rank among all records does the same without guessing.
-    const auto [lowest, highest] = bank.numberRange();
-    std::uniform_int_distribution<qint64> guess(lowest, highest);
-    std::array<qint64, kSize> numbers{};
+    // too many misses, a rank among all records does the same without guessing. Guesses are
+    // read in batches, one statement for many, and taken in the order they were made, which
+    // draws exactly as reading them one by one would.
+    std::uniform_int_distribution<qint64> guess(range.first, range.second);
+    QList<qint64> numbers;
+    QHash<qint64, QuestionRecord> read;
     int misses = 0;
-    qint64 count = -1;
-    for (int position = 0; position < kSize; ++position) {
-        const auto taken = numbers.begin() + position;
-        for (;;) {
-            qint64 candidate;
-            if (misses < kMaxMisses) {
-                candidate = guess(random);
-                if (std::find(numbers.begin(), taken, candidate) != taken ||
-                    !bank.exists(candidate)) {
-                    ++misses;
-                    continue;
-                }
-            } else {
-                if (count < 0)
-                    count = bank.recordCount();
-                candidate =
-                    bank.numberAtRank(std::uniform_int_distribution<qint64>(0, count - 1)(random));
-                if (std::find(numbers.begin(), taken, candidate) != taken)
-                    continue;
-            }
-            numbers[size_t(position)] = candidate;
-            break;
+    while (numbers.size() < kSize && misses < kMaxMisses) {
+        QList<qint64> guesses;
+        const qsizetype batch =
+            std::min<qsizetype>(2 * (kSize - numbers.size()), kMaxMisses - misses + kSize);
+        for (qsizetype i = 0; i < batch; ++i)
+            guesses << guess(random);
+        for (QuestionRecord &record : bank.records(guesses))
+            read.insert(record.nomer, std::move(record));
+        for (const qint64 candidate : guesses) {
+            if (numbers.size() == kSize || misses == kMaxMisses)
+                break;
+            if (numbers.contains(candidate) || !read.contains(candidate))
+                ++misses;
+            else
+                numbers << candidate;
         }
     }
+    if (numbers.size() < kSize) {
+        std::uniform_int_distribution<qint64> rank(0, bank.recordCount() - 1);
+        QList<qint64> ranked;
+        while (numbers.size() < kSize) {
+            const qint64 candidate = bank.numberAtRank(rank(random));
+            if (!numbers.contains(candidate)) {
+                numbers << candidate;
+                if (!read.contains(candidate))
+                    ranked << candidate;
+            }
+        }
+        for (QuestionRecord &record : bank.records(ranked))
+            read.insert(record.nomer, std::move(record));
+    }
+
     std::array<QuestionRecord, kSize> questions;
-    for (size_t i = 0; i < numbers.size(); ++i) {
-        std::optional<QuestionRecord> record = bank.record(numbers[i]);
-        if (!record)
-            return false;
-        questions[i] = std::move(*record);
+    for (int i = 0; i < kSize; ++i) {
+        const auto record = read.constFind(numbers[i]);
+        if (record == read.constEnd())
+            return false; // removed since it was picked
+        questions[size_t(i)] = *record;
     }
     m_questions = std::move(questions);
     return true;

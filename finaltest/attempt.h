@@ -55,8 +55,10 @@ public:
     static int markOf(int correctCount);
 
 private:
-    // One go at the draw: false when a drawn record vanished before it was read.
-    bool drawOnce(const QuestionBank &bank, std::mt19937_64 &random);
+    // One go at the draw among the numbers from lowest to highest: false when a drawn record
+    // vanished before it was read.
+    bool drawOnce(const QuestionBank &bank, std::pair<qint64, qint64> range,
+                  std::mt19937_64 &random);
 
     std::array<QuestionRecord, kSize> m_questions;
     std::array<QString, kSize> m_marks;

@@ -1,20 +1,39 @@
-// bank: moves a question bank between the file Test.db and a lab's PostgreSQL server.
+// bank: moves a question bank between the file Test.db and a lab's PostgreSQL server, and takes
+// questions in from, and out to, the files of other systems.
 //
 //   bank copy SOURCE TARGET
+//   bank import FILE [--format=FORMAT] [--dry-run] [FOLDER]
+//   bank export FORMAT FILE [--force] [FOLDER]
 //
 // SOURCE and TARGET are each a folder (the one that holds Test.db, or is to hold the copy) or a
 // server's address, postgresql://user@server:port/database. A copy goes only into a new file or
 // an empty table; onto a server, through the writer's role. Passwords come from ~/.pgpass (or
 // the file PGPASSFILE names), never from the command line.
+//
+// import and export work on the bank of FOLDER as the test program there sees it (the folder of
+// this program when none is given): Test.db, or the server its test.ini names, written through
+// BankWriter=. FORMAT is gift, aiken, xml (Moodle XML) or csv.
 #include "bankcopy.h"
 #include "bankerror.h"
+#include "bankformats.h"
+#include "questionbank.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
+
+using BankFormats::Format;
+
+// Records read from the bank at a time on export.
+constexpr int kChunk = 1000;
 
 void say(FILE *stream, const QString &text)
 {
@@ -23,26 +42,288 @@ void say(FILE *stream, const QString &text)
 
 int usage()
 {
+    // The first line stays what it was before import and export, for scripts that look for it.
     say(stderr,
-        QStringLiteral("Использование: bank copy ОТКУДА КУДА\n"
-                       "  ОТКУДА и КУДА — папка с файлом Test.db (или папка для новой копии)\n"
-                       "  либо адрес сервера postgresql://пользователь@сервер:порт/база.\n"
-                       "Копия пишется только в новый файл или в пустую таблицу Test на сервере.\n"
-                       "Пароль базы данных берётся из файла ~/.pgpass (или из файла PGPASSFILE)."));
+        QStringLiteral(
+            "Использование: bank copy ОТКУДА КУДА\n"
+            "               bank import ФАЙЛ [--format=ФОРМАТ] [--dry-run] [ПАПКА]\n"
+            "               bank export ФОРМАТ ФАЙЛ [--force] [ПАПКА]\n"
+            "copy копирует весь банк вопросов. ОТКУДА и КУДА — папка с файлом Test.db (или папка\n"
+            "  для новой копии) либо адрес сервера postgresql://пользователь@сервер:порт/база.\n"
+            "  Копия пишется только в новый файл или в пустую таблицу Test на сервере.\n"
+            "import добавляет вопросы из файла в конец банка; вопросы банка не меняются.\n"
+            "  Формат узнаётся по расширению: .gift — GIFT, .xml — Moodle XML, .csv — CSV,\n"
+            "  .txt — Aiken, если в файле есть строка ANSWER:, иначе GIFT.\n"
+            "  С --dry-run файл только проверяется, в банк ничего не записывается.\n"
+            "export выгружает все вопросы банка в файл; имеющийся файл заменяется только\n"
+            "  с --force.\n"
+            "ФОРМАТ: gift (Moodle GIFT), aiken, xml (Moodle XML) или csv (таблица\n"
+            "  Vopros;OtvetA;OtvetB;OtvetC;OtvetD;Otvet в UTF-8 или Windows-1251).\n"
+            "ПАПКА — папка программы test с файлом Test.db и test.ini; без неё — папка\n"
+            "  программы bank. Банк на сервере пишется через адрес BankWriter= из test.ini.\n"
+            "Пароль базы данных берётся из файла ~/.pgpass (или из файла PGPASSFILE)."));
     return 2;
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+QString shown(const QString &path)
 {
-    QCoreApplication app(argc, argv);
-    const QStringList arguments = app.arguments().mid(1);
-    if (arguments.size() != 3 || arguments[0] != QLatin1String("copy"))
+    return QDir::toNativeSeparators(path);
+}
+
+// Why a file could not be read or written, in the user's words where the cause is a common one.
+QString whyNot(const QString &path, const QFileDevice &file, bool writing)
+{
+    const QFileInfo info(path);
+    const QString folder = info.dir().path();
+    if (info.isDir())
+        return QStringLiteral("это папка, а не файл");
+    if (!writing && !info.exists())
+        return QStringLiteral("такого файла нет");
+    if (!writing && !info.isReadable())
+        return QStringLiteral("нет права читать его");
+    if (writing && !QFileInfo(folder).isDir())
+        return QStringLiteral("нет папки %1").arg(shown(folder));
+    if (writing && !QFileInfo(folder).isWritable())
+        return QStringLiteral("нет права писать в папку %1").arg(shown(folder));
+    return file.errorString();
+}
+
+// Splits the arguments after the command into options of the form --name[=value], among the
+// allowed ones, and the rest; false on any other option.
+bool split(const QStringList &arguments, const QStringList &allowed, QStringList &positional,
+           QStringList &options)
+{
+    bool onlyPositional = false;
+    for (const QString &argument : arguments) {
+        if (!onlyPositional && argument == QLatin1String("--")) {
+            onlyPositional = true;
+        } else if (!onlyPositional && argument.startsWith(QLatin1String("--"))) {
+            const QString name = argument.section(QLatin1Char('='), 0, 0);
+            if (!allowed.contains(name))
+                return false;
+            options.append(argument);
+        } else {
+            positional.append(argument);
+        }
+    }
+    return true;
+}
+
+QString numbers(qint64 first, qint64 last)
+{
+    return first == last ? QStringLiteral("№ %1").arg(first)
+                         : QStringLiteral("№ %1–%2").arg(first).arg(last);
+}
+
+int importFile(const QStringList &arguments)
+{
+    QStringList positional, options;
+    if (!split(arguments, {"--format", "--dry-run"}, positional, options) || positional.isEmpty() ||
+        positional.size() > 2)
+        return usage();
+    std::optional<Format> format;
+    bool dryRun = false;
+    for (const QString &option : options) {
+        if (option == QLatin1String("--dry-run")) {
+            dryRun = true;
+        } else if (option.startsWith(QLatin1String("--format="))) {
+            format = BankFormats::named(option.mid(9));
+            if (!format) {
+                say(stderr, QStringLiteral("Неизвестный формат «%1»: нужен gift, aiken, xml или "
+                                           "csv.")
+                                .arg(option.mid(9)));
+                return 2;
+            }
+        } else {
+            return usage();
+        }
+    }
+    const QString path = positional[0];
+    const QString folder = positional.value(1, QCoreApplication::applicationDirPath());
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        say(stderr, QStringLiteral("Не удалось прочитать файл %1: %2.")
+                        .arg(shown(path), whyNot(path, file, false)));
+        return 1;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        say(stderr, QStringLiteral("Не удалось прочитать файл %1: %2.")
+                        .arg(shown(path), whyNot(path, file, false)));
+        return 1;
+    }
+    if (!format)
+        format = BankFormats::ofFile(path, bytes);
+    if (!format) {
+        say(stderr, QStringLiteral("По расширению файла %1 формат не узнать: укажите "
+                                   "--format=gift, aiken, xml или csv.")
+                        .arg(shown(path)));
+        return 2;
+    }
+
+    const BankFormats::Reading reading = BankFormats::read(*format, bytes);
+    for (const BankFormats::Problem &problem : reading.problems)
+        say(stderr,
+            QStringLiteral("%1:%2: %3").arg(shown(path)).arg(problem.line).arg(problem.reason));
+    const qsizetype skipped = reading.problems.size();
+
+    QuestionBank bank;
+    bank.setLocation(folder);
+    bank.setReadOnly(dryRun);
+    qint64 added = 0;
+    qint64 first = 0, last = 0;
+    try {
+        // Opened in a trial run too, so that it tells whether the bank is there to take them.
+        bank.open();
+        if (dryRun) {
+            say(stdout, QStringLiteral("Пробный прогон: в банк можно добавить вопросов: %1, "
+                                       "пропущено: %2. Ничего не записано.")
+                            .arg(reading.questions.size())
+                            .arg(skipped));
+            return 0;
+        }
+        for (const QuestionRecord &question : reading.questions) {
+            bank.append();
+            for (const Field field : {Field::Vopros, Field::OtvetA, Field::OtvetB, Field::OtvetC,
+                                      Field::OtvetD, Field::Otvet})
+                bank.setValue(field, question.value(field));
+            bank.post();
+            const qint64 nomer = bank.current().nomer;
+            first = added == 0 ? nomer : std::min(first, nomer);
+            last = added == 0 ? nomer : std::max(last, nomer);
+            ++added;
+        }
+    } catch (const BankError &e) {
+        say(stderr, e.text());
+        say(stderr, added == 0 ? QStringLiteral("В банк ничего не добавлено.")
+                               : QStringLiteral("До ошибки в банк добавлено вопросов: %1 (%2).")
+                                     .arg(added)
+                                     .arg(numbers(first, last)));
+        return 1;
+    }
+    say(stdout,
+        added == 0
+            ? QStringLiteral("В банк ничего не добавлено, пропущено вопросов: %1.").arg(skipped)
+            : QStringLiteral("Добавлено вопросов: %1 (%2), пропущено: %3.")
+                  .arg(added)
+                  .arg(numbers(first, last))
+                  .arg(skipped));
+    return 0;
+}
+
+int exportFile(const QStringList &arguments)
+{
+    QStringList positional, options;
+    if (!split(arguments, {"--force"}, positional, options) || positional.size() < 2 ||
+        positional.size() > 3 || options.size() > 1 ||
+        (!options.isEmpty() && options[0] != QLatin1String("--force")))
+        return usage();
+    const std::optional<Format> format = BankFormats::named(positional[0]);
+    if (!format) {
+        say(stderr, QStringLiteral("Неизвестный формат «%1»: нужен gift, aiken, xml или csv.")
+                        .arg(positional[0]));
+        return 2;
+    }
+    const bool force = !options.isEmpty();
+    const QString path = positional[1];
+    const QString folder = positional.value(2, QCoreApplication::applicationDirPath());
+
+    QuestionBank bank;
+    bank.setLocation(folder);
+    bank.setReadOnly(true);
+    try {
+        bank.open();
+    } catch (const BankError &e) {
+        say(stderr, e.text());
+        return 1;
+    }
+
+    // Without --force the name is taken at once, so that a file another program makes meanwhile
+    // is not replaced either; the questions then replace the empty file in one step.
+    bool claimed = false;
+    if (!force) {
+        QFile claim(path);
+        if (!claim.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            say(stderr, QFile::exists(path)
+                            ? QStringLiteral("Файл %1 уже есть; чтобы заменить его, добавьте "
+                                             "--force.")
+                                  .arg(shown(path))
+                            : QStringLiteral("Не удалось создать файл %1: %2.")
+                                  .arg(shown(path), whyNot(path, claim, true)));
+            return 1;
+        }
+        claimed = true;
+    }
+    const auto fail = [&](const QString &text) {
+        say(stderr, text);
+        if (claimed)
+            QFile::remove(path);
+        return 1;
+    };
+
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return fail(QStringLiteral("Не удалось записать файл %1: %2.")
+                        .arg(shown(path), whyNot(path, out, true)));
+    qint64 written = 0, skipped = 0, broken = 0;
+    try {
+        BankFormats::Writer writer(*format, &out);
+        std::optional<qint64> after;
+        for (;;) {
+            const QList<QuestionRecord> records = bank.recordsAfter(after, kChunk);
+            if (records.isEmpty())
+                break;
+            for (const QuestionRecord &record : records) {
+                const QString reason = BankFormats::unfit(record);
+                if (!reason.isEmpty()) {
+                    say(stderr, QStringLiteral("Вопрос № %1 не выгружен: %2.")
+                                    .arg(record.nomer)
+                                    .arg(reason));
+                    ++skipped;
+                    continue;
+                }
+                if (*format == Format::Aiken) {
+                    for (int i = int(Field::Vopros); i <= int(Field::OtvetD); ++i) {
+                        if (record.values[size_t(i)].contains(QLatin1Char('\n')) ||
+                            record.values[size_t(i)].contains(QLatin1Char('\r'))) {
+                            ++broken;
+                            break;
+                        }
+                    }
+                }
+                writer.add(record);
+                ++written;
+            }
+            after = records.last().nomer;
+        }
+        writer.finish();
+    } catch (const BankError &e) {
+        out.cancelWriting();
+        return fail(e.text());
+    }
+    if (!out.commit())
+        return fail(QStringLiteral("Не удалось записать файл %1: %2.")
+                        .arg(shown(path), whyNot(path, out, true)));
+    say(stdout, QStringLiteral("Выгружено вопросов: %1, в файл %2 (формат %3).")
+                    .arg(written)
+                    .arg(shown(path), BankFormats::nameOf(*format)));
+    if (skipped > 0)
+        say(stdout, QStringLiteral("Не выгружено вопросов: %1 (см. выше).").arg(skipped));
+    if (broken > 0)
+        say(stdout, QStringLiteral("В формате Aiken текст занимает одну строку: в вопросах с "
+                                   "переносами строк (%1) они заменены пробелами.")
+                        .arg(broken));
+    return 0;
+}
+
+int copyBank(const QStringList &arguments)
+{
+    if (arguments.size() != 2)
         return usage();
     try {
-        const BankCopy::Place from = BankCopy::Place::of(arguments[1]);
-        const BankCopy::Place to = BankCopy::Place::of(arguments[2]);
+        const BankCopy::Place from = BankCopy::Place::of(arguments[0]);
+        const BankCopy::Place to = BankCopy::Place::of(arguments[1]);
         const BankCopy::Result result = BankCopy::copy(from, to);
         say(stdout, QStringLiteral("Скопировано вопросов: %1, из %2 в %3. Следующий новый вопрос "
                                    "получит номер %4.")
@@ -57,4 +338,20 @@ int main(int argc, char *argv[])
         return 1;
     }
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = app.arguments().mid(1);
+    const QString command = arguments.value(0);
+    if (command == QLatin1String("copy"))
+        return copyBank(arguments.mid(1));
+    if (command == QLatin1String("import"))
+        return importFile(arguments.mid(1));
+    if (command == QLatin1String("export"))
+        return exportFile(arguments.mid(1));
+    return usage();
 }

@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -79,6 +80,36 @@ void QuestionBank::fail(const QString &what, const QSqlError &error) const
                         error);
     }
     BankQuery::fail(what, error);
+}
+
+bool QuestionBank::execute(QSqlQuery &query, const QString &sql, const QVariantList &values) const
+{
+    const bool numbers = std::all_of(values.begin(), values.end(), [](const QVariant &value) {
+        const int type = value.typeId();
+        return type == QMetaType::LongLong || type == QMetaType::Int;
+    });
+    if (m_server && numbers) {
+        QString text;
+        qsizetype next = 0;
+        for (const QChar c : sql) {
+            if (c == QLatin1Char('?') && next < values.size())
+                text += QString::number(values[next++].toLongLong());
+            else
+                text += c;
+        }
+        return exec(query, text);
+    }
+    query.prepare(sql);
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    return exec(query);
+}
+
+void QuestionBank::run(QSqlQuery &query, const QString &sql, const QVariantList &values,
+                       const QString &what) const
+{
+    if (!execute(query, sql, values))
+        fail(what, query.lastError());
 }
 
 QSqlQuery QuestionBank::newQuery() const
@@ -169,12 +200,10 @@ QList<QuestionRecord> QuestionBank::select(const QString &clause, const QVariant
 {
     QSqlQuery query = newQuery();
     query.setForwardOnly(true);
-    query.prepare(
+    run(query,
         QStringLiteral("SELECT %1 FROM Test %2")
-            .arg(m_previews ? BankSchema::previewColumns() : BankSchema::columns(), clause));
-    for (const QVariant &value : values)
-        query.addBindValue(value);
-    run(query, what);
+            .arg(m_previews ? BankSchema::previewColumns() : BankSchema::columns(), clause),
+        values, what);
     QList<QuestionRecord> records;
     {
         // Read while the query holds its transaction, so that every text is of the same rows.
@@ -332,9 +361,8 @@ void QuestionBank::remove(qint64 nomer)
     requireOpen();
     cancel();
     QSqlQuery query = newQuery();
-    query.prepare(QStringLiteral("DELETE FROM Test WHERE Nomer = ?"));
-    query.addBindValue(nomer);
-    run(query, QStringLiteral("Не удалось удалить вопрос из банка."));
+    run(query, QStringLiteral("DELETE FROM Test WHERE Nomer = ?"), {nomer},
+        QStringLiteral("Не удалось удалить вопрос из банка."));
     if (m_hasCurrent && m_current.nomer == nomer) {
         // Like a grid, move on to the next record, or to the one before at the end.
         if (!fetchCurrent(QStringLiteral("WHERE Nomer > ? ORDER BY Nomer LIMIT 1"), nomer) &&
@@ -349,9 +377,10 @@ bool QuestionBank::hasAtLeast(int count) const
 {
     requireOpen();
     QSqlQuery query = newQuery();
-    query.prepare(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM Test LIMIT ?) AS first"));
-    query.addBindValue(count);
-    if (!exec(query) || !query.next())
+    if (!execute(query,
+                 QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM Test LIMIT ?) AS first"),
+                 {count}) ||
+        !query.next())
         fail(QStringLiteral("Не удалось сосчитать вопросы банка."), query.lastError());
     return query.value(0).toInt() >= count;
 }
@@ -368,13 +397,28 @@ std::pair<qint64, qint64> QuestionBank::numberRange() const
     return {query.value(0).toLongLong(), query.value(1).toLongLong()};
 }
 
+std::optional<std::pair<qint64, qint64>> QuestionBank::numberRangeOfAtLeast(int count) const
+{
+    requireOpen();
+    QSqlQuery query = newQuery();
+    if (!execute(
+            query,
+            QStringLiteral("SELECT (SELECT COUNT(*) FROM (SELECT 1 FROM Test LIMIT ?) AS first), "
+                           "(SELECT MIN(Nomer) FROM Test), (SELECT MAX(Nomer) FROM Test)"),
+            {count}) ||
+        !query.next())
+        fail(QStringLiteral("Не удалось прочитать номера вопросов."), query.lastError());
+    if (query.value(0).toInt() < count)
+        return std::nullopt;
+    return std::make_pair(query.value(1).toLongLong(), query.value(2).toLongLong());
+}
+
 bool QuestionBank::exists(qint64 nomer) const
 {
     requireOpen();
     QSqlQuery query = newQuery();
-    query.prepare(QStringLiteral("SELECT 1 FROM Test WHERE Nomer = ?"));
-    query.addBindValue(nomer);
-    run(query, QStringLiteral("Не удалось прочитать номера вопросов."));
+    run(query, QStringLiteral("SELECT 1 FROM Test WHERE Nomer = ?"), {nomer},
+        QStringLiteral("Не удалось прочитать номера вопросов."));
     return query.next();
 }
 
@@ -382,9 +426,8 @@ qint64 QuestionBank::numberAtRank(qint64 rank) const
 {
     requireOpen();
     QSqlQuery query = newQuery();
-    query.prepare(QStringLiteral("SELECT Nomer FROM Test ORDER BY Nomer LIMIT 1 OFFSET ?"));
-    query.addBindValue(rank);
-    run(query, QStringLiteral("Не удалось прочитать номера вопросов."));
+    run(query, QStringLiteral("SELECT Nomer FROM Test ORDER BY Nomer LIMIT 1 OFFSET ?"), {rank},
+        QStringLiteral("Не удалось прочитать номера вопросов."));
     if (!query.next())
         throw BankError(
             QStringLiteral("В банке нет вопроса с порядковым номером %1.").arg(rank + 1));
@@ -395,12 +438,51 @@ std::optional<QuestionRecord> QuestionBank::record(qint64 nomer) const
 {
     requireOpen();
     QSqlQuery query = newQuery();
-    query.prepare(QStringLiteral("SELECT %1 FROM Test WHERE Nomer = ?").arg(BankSchema::columns()));
-    query.addBindValue(nomer);
-    run(query, QStringLiteral("Не удалось прочитать вопрос из банка."));
+    run(query, QStringLiteral("SELECT %1 FROM Test WHERE Nomer = ?").arg(BankSchema::columns()),
+        {nomer}, QStringLiteral("Не удалось прочитать вопрос из банка."));
     if (!query.next())
         return std::nullopt;
     return recordFrom(query);
+}
+
+namespace {
+
+// "?, ?, …" for a list of that many values, and the list itself.
+QString placeholders(qsizetype count)
+{
+    QStringList marks;
+    for (qsizetype i = 0; i < count; ++i)
+        marks << QStringLiteral("?");
+    return marks.join(QStringLiteral(", "));
+}
+
+QVariantList variants(const QList<qint64> &numbers)
+{
+    QVariantList values;
+    for (const qint64 number : numbers)
+        values << QVariant(number);
+    return values;
+}
+
+} // namespace
+
+QList<QuestionRecord> QuestionBank::records(const QList<qint64> &numbers) const
+{
+    requireOpen();
+    QList<QuestionRecord> found;
+    if (numbers.isEmpty())
+        return found;
+    QSqlQuery query = newQuery();
+    // A server's driver reads a forward-only result a row at a time, a round of calls per row;
+    // the few rows of a draw come faster whole.
+    query.setForwardOnly(!m_server);
+    run(query,
+        QStringLiteral("SELECT %1 FROM Test WHERE Nomer IN (%2)")
+            .arg(BankSchema::columns(), placeholders(numbers.size())),
+        variants(numbers), QStringLiteral("Не удалось прочитать вопросы банка."));
+    while (query.next())
+        found << recordFrom(query);
+    return found;
 }
 
 QList<QuestionRecord> QuestionBank::recordsAfter(std::optional<qint64> after, int limit) const

@@ -92,10 +92,16 @@ public:
     // number at a rank in ascending order. None of them reads the whole table.
     bool hasAtLeast(int count) const;
     std::pair<qint64, qint64> numberRange() const;
+    // Both in one statement: the lowest and highest number, or nothing when the bank holds fewer
+    // than `count` records.
+    std::optional<std::pair<qint64, qint64>> numberRangeOfAtLeast(int count) const;
     bool exists(qint64 nomer) const;
     qint64 numberAtRank(qint64 rank) const;
     // The stored record of that number, without moving the current record.
     std::optional<QuestionRecord> record(qint64 nomer) const;
+    // The records of those of the numbers that are taken, in no particular order, read in one
+    // statement: a draw on a server then costs two round trips instead of two per question.
+    QList<QuestionRecord> records(const QList<qint64> &numbers) const;
 
     // Up to `limit` stored records with numbers above `after` (from the lowest, when there is
     // none), in ascending order.
@@ -111,6 +117,13 @@ private:
     // Throws BankError: what failed, then the engine's text.
     [[noreturn]] void fail(const QString &what, const QSqlError &error) const;
     QSqlQuery newQuery() const;
+    // Runs the statement with these values bound in turn, as exec() does. A server answers a
+    // prepared statement in three round trips (prepare, execute, deallocate): statements whose
+    // values are all whole numbers go to it in one, with the numbers written into the text.
+    bool execute(QSqlQuery &query, const QString &sql, const QVariantList &values) const;
+    // The same, throwing BankError with `what` on failure.
+    void run(QSqlQuery &query, const QString &sql, const QVariantList &values,
+             const QString &what) const;
     bool fetchCurrent(const QString &where, qint64 number);
     // The records a clause after "FROM Test" picks, with its values bound in turn; texts cut to
     // the text limit.

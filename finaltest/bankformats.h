@@ -1,0 +1,75 @@
+#pragma once
+
+#include "questionrecord.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class QIODevice;
+
+// Question files of other systems: Moodle's GIFT, Aiken and Moodle XML, and a CSV table that a
+// spreadsheet program opens. Reading takes only the questions the course can ask (a question and
+// exactly four options, one of them right, each at most 200 characters) and says why it left out
+// each of the others; what is written reads back as the same questions.
+namespace BankFormats {
+
+enum class Format { Gift, Aiken, MoodleXml, Csv };
+
+// The name on the command line: gift, aiken, xml or csv.
+QString nameOf(Format format);
+std::optional<Format> named(const QString &name);
+// The format a file's extension names: .gift, .xml, .csv; a .txt is Aiken when a line of it
+// starts with ANSWER:, else GIFT. Nothing for any other extension.
+std::optional<Format> ofFile(const QString &fileName, const QByteArray &bytes);
+
+// Why a question of the file was left out, at the line (from 1) where it starts, or where the
+// fault is when that tells more.
+struct Problem
+{
+    int line = 0;
+    QString reason;
+    bool operator==(const Problem &) const = default;
+};
+
+struct Reading
+{
+    // In the file's order, numbered 0; Otvet is the right option's Latin capital letter.
+    QList<QuestionRecord> questions;
+    QList<Problem> problems;
+};
+
+Reading read(Format format, const QByteArray &bytes);
+
+// Why a stored record cannot be written as a question of the files; empty when it can.
+QString unfit(const QuestionRecord &record);
+
+// Writes records, which must fit, one by one, so that a large bank needs little memory.
+// Line breaks are written as the format keeps them; Aiken keeps none (see aikenLine).
+class Writer
+{
+public:
+    Writer(Format format, QIODevice *device);
+    ~Writer();
+    Writer(const Writer &) = delete;
+    Writer &operator=(const Writer &) = delete;
+
+    void add(const QuestionRecord &record);
+    // Writes what closes the file; nothing may be added after.
+    void finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
+
+QByteArray write(Format format, const QList<QuestionRecord> &records);
+
+// A text of HTML as plain text: tags dropped, entities decoded, <br> and the ends of paragraphs
+// as line breaks, runs of white space as one space.
+QString plainFromHtml(const QString &html);
+
+} // namespace BankFormats
