@@ -3,6 +3,7 @@
 #include "windowstyle.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 
@@ -28,6 +29,13 @@ void TitleWindow::createControls()
     m_titlePicture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_titlePicture->setPixmap(QPixmap(QStringLiteral(":/title.jpg")));
     m_titlePicture->installEventFilter(this);
+    // The picture is the window's one control: it holds the focus, so Enter or the space bar
+    // opens the course as a click does, and a screen reader says what it does.
+    m_titlePicture->setFocusPolicy(Qt::StrongFocus);
+    m_titlePicture->setAccessibleName(QStringLiteral("Открыть курс"));
+    m_titlePicture->setAccessibleDescription(
+        QStringLiteral("Нажмите Enter или пробел, чтобы открыть курс"));
+    m_titlePicture->setFocus();
 }
 
 bool TitleWindow::eventFilter(QObject *watched, QEvent *event)
@@ -36,6 +44,15 @@ bool TitleWindow::eventFilter(QObject *watched, QEvent *event)
         const auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::LeftButton &&
             m_titlePicture->rect().contains(mouse->position().toPoint())) {
+            openCourse();
+            return true;
+        }
+    }
+    if (watched == m_titlePicture && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (plain && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
+                      key->key() == Qt::Key_Space)) {
             openCourse();
             return true;
         }

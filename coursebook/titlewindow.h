@@ -4,8 +4,8 @@
 
 class QLabel;
 
-// The title window: the title picture, whose click opens the course. Closing this window ends
-// the program, also while it is hidden.
+// The title window: the title picture, whose click, Enter or space bar opens the course. Closing
+// this window ends the program, also while it is hidden.
 class TitleWindow : public QWidget
 {
     Q_OBJECT
@@ -13,7 +13,8 @@ public:
     explicit TitleWindow(QWidget *parent = nullptr);
 
 signals:
-    // The picture was clicked: the course window is to come up before this one goes.
+    // The picture was clicked or its key pressed: the course window is to come up before this one
+    // goes.
     void courseRequested();
     void closed();
 

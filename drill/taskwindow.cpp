@@ -6,6 +6,7 @@
 #include "windowstyle.h"
 #include "worksheetgrid.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResource>
+#include <QShortcut>
 #include <QTimer>
 
 namespace {
@@ -105,6 +107,7 @@ void TaskWindow::createControls()
     auto *picture = placed(new QLabel(this), "Image1");
     picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     picture->setPixmap(toolbarPicture());
+    picture->setAccessibleName(QStringLiteral("Панели инструментов"));
 
     m_fontSizeBox = placed(new QComboBox(this), "ComboBox1");
     m_fontSizeBox->setEditable(true);
@@ -123,6 +126,7 @@ void TaskWindow::createControls()
 
     auto *heading = placed(new QLabel(Task::heading(), this), "Label1");
     heading->setFont(formFont(13, true));
+    m_grid->setAccessibleName(QStringLiteral("Рабочий лист"));
 
     m_nextButton = placed(new QPushButton(Task::nextCaption(), this), "Button1");
     // A focused push button answers Enter as well as the space bar.
@@ -137,6 +141,9 @@ void TaskWindow::createControls()
     m_instruction->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_instruction->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_instruction->setTabChangesFocus(true);
+    // Named by the heading above it; its text is the instruction itself.
+    m_instruction->setAccessibleName(Task::heading());
+    m_instruction->setAccessibleDescription(m_instruction->toPlainText());
 }
 
 void TaskWindow::createHeaders()
@@ -171,24 +178,38 @@ void TaskWindow::createSpeedButtons()
         const char *name;
         int left;
         bool enabled;
+        // What a screen reader calls it, and the keys of the spreadsheet programs that press
+        // it; a shifted digit arrives as its symbol on many keyboard layouts, so both count.
+        const char *spokenName;
+        const char *keys;
     };
     using namespace ToolbarButtons;
     // In the classic exercise AutoSum frames itself on hover like the others but does nothing,
     // and bold, italic and underline are not part of it; a described task uses them all.
     const bool all = m_script != nullptr;
     const HotSpot hotSpots[] = {
-        {&TaskWindow::m_autoSumButton, "SpeedButton2", kAutoSum, true},
-        {&TaskWindow::m_boldButton, "SpeedButton4", kBold, all},
-        {&TaskWindow::m_italicButton, "SpeedButton3", kItalic, all},
-        {&TaskWindow::m_underlineButton, "SpeedButton1", kUnderline, all},
-        {&TaskWindow::m_currencyButton, "SpeedButton5", kCurrency, true},
-        {&TaskWindow::m_percentButton, "SpeedButton6", kPercent, true},
+        {&TaskWindow::m_autoSumButton, "SpeedButton2", kAutoSum, true, "Автосумма", "Alt+="},
+        {&TaskWindow::m_boldButton, "SpeedButton4", kBold, all, "Полужирный", "Ctrl+B"},
+        {&TaskWindow::m_italicButton, "SpeedButton3", kItalic, all, "Курсив", "Ctrl+I"},
+        {&TaskWindow::m_underlineButton, "SpeedButton1", kUnderline, all, "Подчёркнутый", "Ctrl+U"},
+        {&TaskWindow::m_currencyButton, "SpeedButton5", kCurrency, true, "Денежный формат",
+         "Ctrl+Shift+4; Ctrl+Shift+$; Ctrl+$"},
+        {&TaskWindow::m_percentButton, "SpeedButton6", kPercent, true, "Процентный формат",
+         "Ctrl+Shift+5; Ctrl+Shift+%; Ctrl+%"},
     };
     for (const HotSpot &hotSpot : hotSpots) {
         auto button = new SpeedButton(this);
         button->setObjectName(QLatin1String(hotSpot.name));
         button->setGeometry(hotSpot.left, kTop, kSize, kSize);
         button->setEnabled(hotSpot.enabled);
+        button->setAccessibleName(QString::fromUtf8(hotSpot.spokenName));
+        const QList<QKeySequence> keys = QKeySequence::listFromString(QLatin1String(hotSpot.keys));
+        button->setAccessibleDescription(keys.first().toString(QKeySequence::NativeText));
+        // The keys click the hot spot, so a greyed one stays deaf to them too; the focus
+        // stays in the grid.
+        auto shortcut = new QShortcut(this);
+        shortcut->setKeys(keys);
+        connect(shortcut, &QShortcut::activated, button, &QAbstractButton::click);
         this->*hotSpot.member = button;
     }
 }
@@ -202,13 +223,24 @@ void TaskWindow::showStep(Task::Outcome outcome)
         showMessage(this, Task::incompleteMessage());
         break;
     case Task::Outcome::NewInstruction:
-        m_instruction->setPlainText(m_task.instruction());
+        showInstruction(m_task.instruction());
         m_currencyButton->setEnabled(m_task.currencyEnabled());
         break;
     case Task::Outcome::End:
         close();
         break;
     }
+}
+
+void TaskWindow::showInstruction(const QString &text)
+{
+    m_instruction->setPlainText(text);
+    // Told on the bus as a new description and value, though the focus stays in the grid.
+    m_instruction->setAccessibleDescription(text);
+    QAccessibleEvent description(m_instruction, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&description);
+    QAccessibleValueChangeEvent value(m_instruction, text);
+    QAccessible::updateAccessibility(&value);
 }
 
 void TaskWindow::nextStep()
@@ -283,7 +315,7 @@ void TaskWindow::showScriptStep(TaskScript::Outcome outcome)
         showMessage(this, m_script->message());
         break;
     case TaskScript::Outcome::NewInstruction:
-        m_instruction->setPlainText(m_script->instruction());
+        showInstruction(m_script->instruction());
         break;
     case TaskScript::Outcome::End:
         close();

@@ -35,6 +35,7 @@ private:
     void createHeaders();
     void createSpeedButtons();
     void showStep(Task::Outcome outcome);
+    void showInstruction(const QString &text);
 
     void nextStep();
     void applyCurrencyFormat();

@@ -51,11 +51,36 @@ private:
 // Where a computed cell keeps what the student typed, apart from what it shows.
 constexpr int kTypedRole = Qt::UserRole + 1;
 
-// A cell of a worksheet with formulas: it shows its value, and the editor gets what was typed.
-class ComputedCell : public QTableWidgetItem
+// "B4", as the headers beside the grid name the cell.
+QString cellAddress(int column, int row)
+{
+    return QChar(char16_t(u'A' + column)) + QString::number(row + 1);
+}
+
+// A cell that a screen reader reads by its address and what it shows, "B4 1000": the grid's
+// own headers are hidden behind the window's header panels, so the view names no cell itself.
+class AddressedCell : public QTableWidgetItem
 {
 public:
-    ComputedCell() : QTableWidgetItem(UserType) {}
+    explicit AddressedCell(int type = Type) : QTableWidgetItem(type) {}
+
+    QTableWidgetItem *clone() const override { return new AddressedCell(*this); }
+
+    QVariant data(int role) const override
+    {
+        if (role != Qt::AccessibleTextRole || !tableWidget())
+            return QTableWidgetItem::data(role);
+        const QString shown = QTableWidgetItem::data(Qt::DisplayRole).toString();
+        const QString address = cellAddress(column(), row());
+        return shown.isEmpty() ? address : address + QLatin1Char(' ') + shown;
+    }
+};
+
+// A cell of a worksheet with formulas: it shows its value, and the editor gets what was typed.
+class ComputedCell : public AddressedCell
+{
+public:
+    ComputedCell() : AddressedCell(UserType) {}
 
     QTableWidgetItem *clone() const override { return new ComputedCell(*this); }
 
@@ -63,7 +88,7 @@ public:
     {
         if (role == Qt::EditRole)
             return QTableWidgetItem::data(kTypedRole);
-        return QTableWidgetItem::data(role);
+        return AddressedCell::data(role);
     }
     void setData(int role, const QVariant &value) override
     {
@@ -101,6 +126,11 @@ WorksheetGrid::WorksheetGrid(QWidget *parent) : QTableWidget(parent)
     setSelectionBehavior(SelectItems);
     setEditTriggers(DoubleClicked | EditKeyPressed | AnyKeyPressed);
     setItemDelegate(new CellDelegate(&m_editor, this));
+    setItemPrototype(new AddressedCell);
+    // An empty cell has no item to name it: the grid's description follows the current cell.
+    connect(this, &QTableWidget::currentCellChanged, this, [this](int row, int column) {
+        setAccessibleDescription(row < 0 ? QString() : cellAddress(column, row));
+    });
     setCurrentCell(0, 0);
 }
 
@@ -123,8 +153,11 @@ void WorksheetGrid::setCells(const Worksheet &sheet)
             const QString text = sheet.text(column, row);
             if (QTableWidgetItem *cell = item(row, column))
                 cell->setText(text);
-            else if (!text.isEmpty())
-                setItem(row, column, new QTableWidgetItem(text));
+            else if (!text.isEmpty()) {
+                cell = itemPrototype()->clone();
+                cell->setText(text);
+                setItem(row, column, cell);
+            }
         }
     }
 }

@@ -59,6 +59,11 @@ void AccessWindow::createControls()
     m_roleBox->setCompleter(nullptr); // a typed role is taken letter for letter
     m_roleBox->addItems({kAdministrator, kUser, QString()});
     m_roleBox->setCurrentIndex(1);
+    // On Linux a box's name on the bus is its text, the role chosen; what it asks for goes
+    // in the description.
+    m_roleBox->setAccessibleName(QStringLiteral("Роль"));
+    m_roleBox->setAccessibleDescription(QStringLiteral("Роль"));
+    m_roleBox->lineEdit()->setAccessibleName(QStringLiteral("Роль"));
 
     m_passwordEdit = new QLineEdit(this);
     m_passwordEdit->setObjectName(QStringLiteral("Edit1"));
@@ -66,6 +71,9 @@ void AccessWindow::createControls()
     m_passwordEdit->setEchoMode(QLineEdit::Password);
     m_passwordEdit->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
     m_passwordEdit->hide();
+    // Named for a screen reader; a password edit gives it stars at most, never the text.
+    m_passwordEdit->setAccessibleName(QStringLiteral("Пароль"));
+    m_passwordEdit->setAccessibleDescription(kEnterPassword);
 
     m_passwordPrompt = new QLabel(kEnterPassword, this);
     m_passwordPrompt->setObjectName(QStringLiteral("Label1"));

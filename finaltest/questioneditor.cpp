@@ -126,6 +126,7 @@ void QuestionEditor::createControls()
     questionCaption->setGeometry(8, 8, 55, 16);
     questionCaption->setFont(labelFont);
     m_questionEdit = newMemo(QStringLiteral("Memo1"), QRect(8, 24, 345, 49), this);
+    m_questionEdit->setAccessibleName(kQuestion);
 
     for (int k = 0; k < int(kOptions.size()); ++k) {
         const OptionRow &option = kOptions[k];
@@ -141,12 +142,16 @@ void QuestionEditor::createControls()
         if (option.startsWithEmptyLine)
             memo->setPlainText(QStringLiteral("\n"));
         m_optionEdits[k] = memo;
+        // Named with the letter the window shows beside the box.
+        memo->setAccessibleName(QStringLiteral("Ответ %1").arg(QString::fromUtf8(option.caption)));
 
         // Radio buttons with one parent form one group: marking one unmarks the others.
         auto radio = new QRadioButton(this);
         radio->setObjectName(QStringLiteral("Radiobutton%1").arg(k + 1));
         radio->setGeometry(312, top, 17, 17);
         radio->setFocusPolicy(Qt::ClickFocus);
+        radio->setAccessibleName(
+            QStringLiteral("Правильный ответ %1").arg(QString::fromUtf8(option.caption)));
         // Only the marked button is a stop of the Tab key.
         connect(radio, &QRadioButton::toggled, radio, [radio](bool checked) {
             radio->setFocusPolicy(checked ? Qt::StrongFocus : Qt::ClickFocus);
@@ -184,6 +189,7 @@ void QuestionEditor::createGrid()
 
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
+    m_grid->setAccessibleName(QStringLiteral("Банк вопросов"));
     m_grid->setGeometry(368, 8, 537, 273);
     m_grid->setModel(m_model);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);

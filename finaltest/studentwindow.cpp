@@ -30,6 +30,7 @@ StudentWindow::StudentWindow(QWidget *parent) : QDialog(parent)
         edit->setGeometry(120, top, 169, 21);
         edit->setMaxLength(Journal::kMaxTextCharacters);
         label->setBuddy(edit);
+        edit->setAccessibleName(caption);
         return edit;
     };
     m_nameEdit = row(kStudentName, QStringLiteral("NameEdit"), 8);

@@ -6,6 +6,8 @@
 #include "windowactivation.h"
 #include "windowstyle.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QLabel>
@@ -35,9 +37,10 @@ constexpr std::array<OptionRow, 4> kOptions{{
     {312, "D", u'D', Field::OtvetD},
 }};
 
+template <class Edit = QLineEdit>
 QLineEdit *dataEdit(QWidget *parent, const QString &name, const QRect &geometry)
 {
-    auto edit = new QLineEdit(parent);
+    auto edit = new Edit(parent);
     edit->setObjectName(name);
     edit->setGeometry(geometry);
     edit->setReadOnly(true);
@@ -51,11 +54,76 @@ void setTextFromStart(QLineEdit *edit, const QString &text)
     edit->setCursorPosition(0);
 }
 
+// What a screen reader says of the controls; the letters are those the window shows.
+const QString kQuestionName = QStringLiteral("Вопрос");
+const QString kOptionName = QStringLiteral("Вариант %1");
+const QString kAnswerName = QStringLiteral("Ответ %1");
+const QString kButtonName = QStringLiteral("Вопрос %1");
+const QString kMarkedButtonName = QStringLiteral("Вопрос %1, отмечен ответ %2");
+
+// An edit that no student may read: the answer key, the hidden count. Assistive technology
+// gets an interface of its own for it, found by this class's name.
+class SilentLineEdit : public QLineEdit
+{
+    Q_OBJECT
+public:
+    explicit SilentLineEdit(QWidget *parent) : QLineEdit(parent)
+    {
+        // An interface made while the base class was being built would be a plain edit's.
+        QAccessible::deleteAccessibleInterface(
+            QAccessible::uniqueId(QAccessible::queryAccessibleInterface(this)));
+    }
+};
+
+// As assistive technology sees a silent edit: hidden, no role, no name, and no text interface,
+// so that even the edit's own text events carry nothing onto the bus.
+class SilentControl : public QAccessibleWidget
+{
+public:
+    explicit SilentControl(QWidget *widget) : QAccessibleWidget(widget, QAccessible::NoRole) {}
+    QString text(QAccessible::Text) const override { return QString(); }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        state.invisible = true;
+        return state;
+    }
+};
+
+QAccessibleInterface *silentControls(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("SilentLineEdit") && object && object->isWidgetType())
+        return new SilentControl(static_cast<QWidget *>(object));
+    return nullptr;
+}
+
+// Renames a control and tells a screen reader, which speaks the new name of the focused one.
+void rename(QWidget *widget, const QString &name)
+{
+    if (widget->accessibleName() == name)
+        return;
+    widget->setAccessibleName(name);
+    QAccessibleEvent event(widget, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&event);
+}
+
+// Tells a screen reader the new text of an edit the student reads.
+void announceValue(QLineEdit *edit)
+{
+    QAccessibleValueChangeEvent event(edit, edit->text());
+    QAccessible::updateAccessibility(&event);
+}
+
 } // namespace
 
 TestingWindow::TestingWindow(const QString &bankFolder, QWidget *parent)
     : QWidget(parent), m_folder(bankFolder)
 {
+    static const bool silentFactory = [] {
+        QAccessible::installFactory(silentControls);
+        return true;
+    }();
+    Q_UNUSED(silentFactory);
     setUpWindow(this, {.objectName = QStringLiteral("Form2"),
                        .title = kTestingTitle,
                        .size = QSize(807, 402),
@@ -88,10 +156,13 @@ void TestingWindow::createControls()
     // the radio buttons, and the hidden Edit1.
     QList<QWidget *> tabOrder;
     m_questionEdit = dataEdit(this, QStringLiteral("DBEdit1"), QRect(8, 104, 785, 21));
+    m_questionEdit->setAccessibleName(kQuestionName);
     tabOrder << m_questionEdit;
     for (int j = 0; j < 4; ++j) {
         m_optionEdits[j] = dataEdit(this, QStringLiteral("DBEdit%1").arg(j + 2),
                                     QRect(64, kOptions[j].top, 729, 21));
+        m_optionEdits[j]->setAccessibleName(
+            kOptionName.arg(QString::fromUtf8(kOptions[j].caption)));
         tabOrder << m_optionEdits[j];
     }
 
@@ -101,6 +172,7 @@ void TestingWindow::createControls()
         button->setGeometry(8 + 40 * (k - 1), 8, 25, 25);
         button->setFont(bold);
         button->setAutoDefault(true);
+        button->setAccessibleName(kButtonName.arg(k));
         connect(button, &QPushButton::clicked, this, [this, k] { showQuestion(k); });
         m_questionButtons[k - 1] = button;
         tabOrder << button;
@@ -150,6 +222,7 @@ void TestingWindow::createControls()
         auto radio = new QRadioButton(this);
         radio->setObjectName(QStringLiteral("RadioButton%1").arg(j + 1));
         radio->setGeometry(24, kOptions[j].top, 17, 17);
+        radio->setAccessibleName(kAnswerName.arg(QString::fromUtf8(kOptions[j].caption)));
         m_radioGroup->addButton(radio, j + 1);
         // Selecting runs the handler; unchecking in code and clicking the selected one do not.
         connect(radio, &QRadioButton::toggled, this, [this, j](bool checked) {
@@ -166,17 +239,19 @@ void TestingWindow::createControls()
         letter->adjustSize();
     }
 
-    // The correct letter of the shown question; only its last pixel column is in the window. No
+    // Where the form kept the correct letter; only its last pixel column is in the window. No
     // student may reach it: no focus, no mouse, no menu, nothing to copy, nothing for a screen
-    // reader (an edit that echoes nothing hands out no text).
-    m_keyEdit = dataEdit(this, QStringLiteral("DBEdit7"), QRect(-24, 0, 25, 21));
+    // reader. It stays empty, the attempt holds the key: a line edit tells every new text of
+    // its own to the accessibility bus, whatever it echoes.
+    m_keyEdit = dataEdit<SilentLineEdit>(this, QStringLiteral("DBEdit7"), QRect(-24, 0, 25, 21));
     m_keyEdit->setFocusPolicy(Qt::NoFocus);
     m_keyEdit->setContextMenuPolicy(Qt::NoContextMenu);
     m_keyEdit->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_keyEdit->setEchoMode(QLineEdit::NoEcho);
 
     // The count of right answers after a check; never shown.
-    m_countEdit = new QLineEdit(QStringLiteral("Edit1"), this);
+    m_countEdit = new SilentLineEdit(this);
+    m_countEdit->setText(QStringLiteral("Edit1"));
     m_countEdit->setObjectName(QStringLiteral("Edit1"));
     m_countEdit->setGeometry(808, 72, 1, 21);
     m_countEdit->hide();
@@ -214,6 +289,9 @@ void TestingWindow::showPosition()
 {
     m_positionLabel->setText(QString::number(m_attempt.position()));
     m_positionLabel->adjustSize();
+    // Said as the window reads: the caption and the number beside it.
+    rename(m_positionLabel,
+           kQuestionNumber + QLatin1Char(' ') + QString::number(m_attempt.position()));
 }
 
 void TestingWindow::showMark(int position)
@@ -221,6 +299,10 @@ void TestingWindow::showMark(int position)
     QLabel *label = m_markLabels[size_t(position - 1)];
     label->setText(m_attempt.mark(position));
     label->adjustSize();
+    // The button speaks for the mark under it.
+    const QString mark = m_attempt.mark(position);
+    rename(m_questionButtons[size_t(position - 1)],
+           mark.isEmpty() ? kButtonName.arg(position) : kMarkedButtonName.arg(position).arg(mark));
 }
 
 void TestingWindow::showDrawnQuestion()
@@ -230,7 +312,9 @@ void TestingWindow::showDrawnQuestion()
     setTextFromStart(m_questionEdit, question.value(Field::Vopros));
     for (int j = 0; j < 4; ++j)
         setTextFromStart(m_optionEdits[j], question.value(kOptions[j].field));
-    setTextFromStart(m_keyEdit, m_attempt.key(position));
+    announceValue(m_questionEdit);
+    for (QLineEdit *edit : m_optionEdits)
+        announceValue(edit);
 }
 
 void TestingWindow::disableAttempt()
@@ -321,3 +405,5 @@ void TestingWindow::writeJournal(int count)
         showError(this, e.text());
     }
 }
+
+#include "testingwindow.moc"

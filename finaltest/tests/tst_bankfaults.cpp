@@ -5,8 +5,10 @@
 #include "questionbank.h"
 #include "smallfilesystem.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -101,9 +103,16 @@ private slots:
 
         int next = 0;
         for (int round = 0; round < 20; ++round) {
+            const qint64 before = QFileInfo(logPath).size();
             QProcess *child =
                 startChild(this, {QStringLiteral("append"), dir.path(), QStringLiteral("k"),
                                   QString::number(next), QStringLiteral("-1"), logPath});
+            // The kill comes while the child writes: after its first post, however slowly a
+            // loaded machine (or a sanitizer) starts it.
+            QDeadlineTimer started(30000);
+            while (QFileInfo(logPath).size() == before && !started.hasExpired() &&
+                   child->state() != QProcess::NotRunning)
+                QThread::msleep(2);
             QThread::msleep(30 + random.bounded(150));
             ::kill(pid_t(child->processId()), SIGKILL);
             QVERIFY(child->waitForFinished());
