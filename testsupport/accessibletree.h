@@ -3,8 +3,8 @@
 #include <QAccessible>
 #include <QGuiApplication>
 #include <QList>
-#include <QTest>
 #include <QString>
+#include <QTest>
 #include <QWidget>
 
 #include <functional>
