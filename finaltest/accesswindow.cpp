@@ -1,7 +1,6 @@
 #include "accesswindow.h"
 
-#include "adminpassword.h"
-#include "messagebox.h"
+#include "passwordcheck.h"
 #include "testtexts.h"
 #include "windowstyle.h"
 
@@ -119,39 +118,6 @@ void AccessWindow::enter()
         return;
     }
 
-    // Whatever happens, the typed password leaves the field at once.
-    const QString typed = m_passwordEdit->text();
-    m_passwordEdit->clear();
-    const AdminPassword::Stored stored =
-        AdminPassword::load(AdminPassword::settingsPath(m_programFolder));
-    if (!stored.error.isEmpty()) {
-        showMessage(this, stored.error);
-        return;
-    }
-    if (stored.hash.isEmpty()) {
-        showMessage(this, kPasswordNotSet);
-        return;
-    }
-
-    // Argon2id takes a good part of a second: the window stays responsive meanwhile.
-    const bool hadFocus = m_okButton->hasFocus();
-    m_okButton->setEnabled(false);
-    AdminPassword::verifyInBackground(this, stored.hash, typed, [this, hadFocus](bool accepted) {
-        m_okButton->setEnabled(true);
-        if (hadFocus)
-            m_okButton->setFocus();
-        passwordChecked(accepted);
-    });
-}
-
-void AccessWindow::passwordChecked(bool accepted)
-{
-    // A window closed during the check has no one left to let in.
-    if (!isVisible())
-        return;
-    if (!accepted) {
-        showMessage(this, kWrongPassword);
-        return;
-    }
-    emit administratorAccepted();
+    checkAdminPassword(this, m_passwordEdit, m_okButton, m_programFolder,
+                       [this] { emit administratorAccepted(); });
 }

@@ -36,7 +36,6 @@ private:
     void roleChanged(const QString &text);
     void enter();
     // The end of a password check, which runs off this window's thread.
-    void passwordChecked(bool accepted);
 
     QString m_programFolder;
 

@@ -4,6 +4,7 @@
 #include "bankfile.h"
 #include "bankquery.h"
 #include "bankschema.h"
+#include "banksource.h"
 #include "questionrecord.h"
 
 #include <QDir>
@@ -15,7 +16,6 @@
 #include <QVariant>
 
 #include <algorithm>
-#include <atomic>
 
 namespace {
 
@@ -24,33 +24,16 @@ constexpr int kChunk = 2000;
 
 using BankQuery::fail;
 
-class Connection
+// One end of a copy, with what the copy asks of it.
+class Connection : public BankConnection
 {
 public:
-    Connection(const BankCopy::Place &place, bool forWriting) : m_place(place)
-    {
-        static std::atomic<int> counter{0};
-        m_name = QStringLiteral("bankcopy-%1").arg(++counter);
-        if (place.server) {
-            BankServer::connect(*place.server, m_name,
-                                forWriting ? BankServer::Access::ReadWrite
-                                           : BankServer::Access::ReadOnly);
-        } else {
-            BankFile::connect(place.folder, m_name, BankQuery::kBusyTimeoutMs,
-                              forWriting ? BankFile::Access::ReadWrite
-                                         : BankFile::Access::ReadOnly);
-        }
-    }
-    ~Connection()
-    {
-        QSqlDatabase::database(m_name, false).close();
-        QSqlDatabase::removeDatabase(m_name);
-    }
-    Connection(const Connection &) = delete;
-    Connection &operator=(const Connection &) = delete;
-
-    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
-    bool isServer() const { return m_place.server.has_value(); }
+    Connection(const BankCopy::Place &place, bool forWriting)
+        : BankConnection(QStringLiteral("bankcopy"), BankSource{place.folder, place.server},
+                         forWriting ? BankServer::Access::ReadWrite : BankServer::Access::ReadOnly,
+                         forWriting ? BankFile::Access::ReadWrite : BankFile::Access::ReadOnly),
+          m_place(place)
+    {}
 
     QSqlQuery run(const QString &sql, const QVariantList &values, const QString &what) const
     {
@@ -110,7 +93,6 @@ public:
 
 private:
     BankCopy::Place m_place;
-    QString m_name;
 };
 
 QString insertWithNumber(bool server)

@@ -1,7 +1,10 @@
 #include "banksource.h"
 
 #include "bankerror.h"
+#include "bankquery.h"
 #include "settingsfile.h"
+
+#include <atomic>
 
 BankSource BankSource::of(const QString &folder, bool forWriting)
 {
@@ -36,4 +39,22 @@ BankSource BankSource::of(const QString &folder, bool forWriting)
                             .arg(key, SettingsFile::shown(settingsPath), parsed.error));
     source.server = parsed.address;
     return source;
+}
+
+BankConnection::BankConnection(const QString &prefix, const BankSource &source,
+                               BankServer::Access serverAccess, BankFile::Access fileAccess)
+    : m_server(source.server.has_value())
+{
+    static std::atomic<int> counter{0};
+    m_name = QStringLiteral("%1-%2").arg(prefix).arg(++counter);
+    if (m_server)
+        BankServer::connect(*source.server, m_name, serverAccess);
+    else
+        BankFile::connect(source.folder, m_name, BankQuery::kBusyTimeoutMs, fileAccess);
+}
+
+BankConnection::~BankConnection()
+{
+    QSqlDatabase::database(m_name, false).close();
+    QSqlDatabase::removeDatabase(m_name);
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "bankfile.h"
 #include "bankserver.h"
 
+#include <QSqlDatabase>
 #include <QString>
 
 #include <optional>
@@ -22,4 +24,23 @@ struct BankSource
     // BankError when test.ini cannot be read or names a server wrongly, and when a bank on a
     // server is to be written from a computer without the writer's address.
     static BankSource of(const QString &folder, bool forWriting);
+};
+
+// A connection of its own to a bank, file or server, closed and removed when it goes. Each gets
+// a name no other connection of the program has, made from `prefix`.
+class BankConnection
+{
+public:
+    BankConnection(const QString &prefix, const BankSource &source, BankServer::Access serverAccess,
+                   BankFile::Access fileAccess);
+    ~BankConnection();
+    BankConnection(const BankConnection &) = delete;
+    BankConnection &operator=(const BankConnection &) = delete;
+
+    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
+    bool isServer() const { return m_server; }
+
+private:
+    QString m_name;
+    bool m_server = false;
 };

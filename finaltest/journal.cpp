@@ -12,7 +12,6 @@
 #include <QVariant>
 
 #include <algorithm>
-#include <atomic>
 
 namespace {
 
@@ -60,38 +59,13 @@ QStringList split(const QString &text)
     return letters;
 }
 
-class Connection
+// The journal's own connection: the teacher only reads it, a student's attempt only adds to it.
+BankConnection connectTo(const QString &folder, bool teacher)
 {
-public:
-    explicit Connection(const QString &folder, bool teacher)
-    {
-        static std::atomic<int> counter{0};
-        m_name = QStringLiteral("journal-%1").arg(++counter);
-        const BankSource source = BankSource::of(folder, teacher);
-        m_server = source.server.has_value();
-        if (m_server)
-            BankServer::connect(*source.server, m_name,
-                                teacher ? BankServer::Access::ReadOnly
-                                        : BankServer::Access::Journal);
-        else
-            BankFile::connect(folder, m_name, BankQuery::kBusyTimeoutMs,
-                              teacher ? BankFile::Access::ReadOnly : BankFile::Access::ReadWrite);
-    }
-    ~Connection()
-    {
-        QSqlDatabase::database(m_name, false).close();
-        QSqlDatabase::removeDatabase(m_name);
-    }
-    Connection(const Connection &) = delete;
-    Connection &operator=(const Connection &) = delete;
-
-    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
-    bool isServer() const { return m_server; }
-
-private:
-    QString m_name;
-    bool m_server = false;
-};
+    return BankConnection(QStringLiteral("journal"), BankSource::of(folder, teacher),
+                          teacher ? BankServer::Access::ReadOnly : BankServer::Access::Journal,
+                          teacher ? BankFile::Access::ReadOnly : BankFile::Access::ReadWrite);
+}
 
 } // namespace
 
@@ -108,7 +82,7 @@ bool isOn(const QString &folder)
 void write(const QString &folder, const JournalEntry &entry)
 {
     const QString what = QStringLiteral("Не удалось записать результат в журнал.");
-    const Connection connection(folder, false);
+    const BankConnection connection = connectTo(folder, false);
     QSqlDatabase db = connection.db();
     QSqlQuery query(db);
     if (!connection.isServer() &&
@@ -142,7 +116,7 @@ void write(const QString &folder, const JournalEntry &entry)
 QList<JournalEntry> read(const QString &folder)
 {
     const QString what = QStringLiteral("Не удалось прочитать журнал результатов.");
-    const Connection connection(folder, true);
+    const BankConnection connection = connectTo(folder, true);
     QSqlQuery query(connection.db());
     query.setForwardOnly(true);
     if (!connection.isServer()) {

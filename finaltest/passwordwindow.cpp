@@ -1,7 +1,6 @@
 #include "passwordwindow.h"
 
-#include "adminpassword.h"
-#include "messagebox.h"
+#include "passwordcheck.h"
 #include "testtexts.h"
 #include "windowstyle.h"
 
@@ -55,29 +54,6 @@ void PasswordWindow::showEvent(QShowEvent *event)
 
 void PasswordWindow::enter()
 {
-    if (!m_okButton->isEnabled())
-        return;
-    // Whatever happens, the typed password leaves the field at once.
-    const QString typed = m_passwordEdit->text();
-    m_passwordEdit->clear();
-    const AdminPassword::Stored stored =
-        AdminPassword::load(AdminPassword::settingsPath(m_programFolder));
-    if (!stored.error.isEmpty()) {
-        showMessage(this, stored.error);
-        return;
-    }
-    if (stored.hash.isEmpty()) {
-        showMessage(this, kPasswordNotSet);
-        return;
-    }
-    m_okButton->setEnabled(false);
-    AdminPassword::verifyInBackground(this, stored.hash, typed, [this](bool right) {
-        m_okButton->setEnabled(true);
-        if (!isVisible())
-            return;
-        if (right)
-            emit accepted();
-        else
-            showMessage(this, kWrongPassword);
-    });
+    checkAdminPassword(this, m_passwordEdit, m_okButton, m_programFolder,
+                       [this] { emit accepted(); });
 }

@@ -15,6 +15,9 @@
 
 namespace {
 
+const QString kConnectionLost = QStringLiteral(
+    "Связь с сервером банка вопросов прервалась; повторите, когда сервер снова ответит.");
+
 QuestionRecord recordFrom(const QSqlQuery &query)
 {
     QuestionRecord record;
@@ -56,6 +59,11 @@ QuestionBank::~QuestionBank()
     close();
 }
 
+BankServer::Access QuestionBank::serverAccess() const
+{
+    return m_readOnly ? BankServer::Access::ReadOnly : BankServer::Access::ReadWrite;
+}
+
 bool QuestionBank::exec(QSqlQuery &query, const QString &sql) const
 {
     return BankQuery::exec(query, m_busyTimeoutMs, sql);
@@ -73,11 +81,8 @@ void QuestionBank::fail(const QString &what, const QSqlError &error) const
     // again, so that the next operation works once the server answers.
     if (m_server && isOpen() &&
         BankServer::isConnectionLost(QSqlDatabase::database(m_connection, false))) {
-        BankServer::reconnect(m_connection, m_readOnly ? BankServer::Access::ReadOnly
-                                                       : BankServer::Access::ReadWrite);
-        BankQuery::fail(what + QStringLiteral("\nСвязь с сервером банка вопросов прервалась; "
-                                              "повторите, когда сервер снова ответит."),
-                        error);
+        BankServer::reconnect(m_connection, serverAccess());
+        BankQuery::fail(what + QLatin1Char('\n') + kConnectionLost, error);
     }
     BankQuery::fail(what, error);
 }
@@ -117,12 +122,9 @@ QSqlQuery QuestionBank::newQuery() const
     const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     // A connection that could not be made again while the server was away is tried once more.
     if (m_server && !db.isOpen()) {
-        BankServer::reconnect(m_connection, m_readOnly ? BankServer::Access::ReadOnly
-                                                       : BankServer::Access::ReadWrite);
+        BankServer::reconnect(m_connection, serverAccess());
         if (!db.isOpen())
-            BankQuery::fail(QStringLiteral("Связь с сервером банка вопросов прервалась; "
-                                           "повторите, когда сервер снова ответит."),
-                            db.lastError());
+            BankQuery::fail(kConnectionLost, db.lastError());
     }
     return QSqlQuery(db);
 }
@@ -139,9 +141,7 @@ void QuestionBank::open()
     const BankSource source = BankSource::of(m_location, !m_readOnly);
     m_server = source.server.has_value();
     if (m_server)
-        BankServer::connect(*source.server, m_connection,
-                            m_readOnly ? BankServer::Access::ReadOnly
-                                       : BankServer::Access::ReadWrite);
+        BankServer::connect(*source.server, m_connection, serverAccess());
     else
         BankFile::connect(m_location, m_connection, m_busyTimeoutMs,
                           m_readOnly ? BankFile::Access::ReadOnly : BankFile::Access::ReadWrite);
@@ -373,30 +373,6 @@ void QuestionBank::remove(qint64 nomer)
     }
 }
 
-bool QuestionBank::hasAtLeast(int count) const
-{
-    requireOpen();
-    QSqlQuery query = newQuery();
-    if (!execute(query,
-                 QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM Test LIMIT ?) AS first"),
-                 {count}) ||
-        !query.next())
-        fail(QStringLiteral("Не удалось сосчитать вопросы банка."), query.lastError());
-    return query.value(0).toInt() >= count;
-}
-
-std::pair<qint64, qint64> QuestionBank::numberRange() const
-{
-    requireOpen();
-    QSqlQuery query = newQuery();
-    // Two subqueries, so that each is answered from the end of the table's tree.
-    if (!exec(query, QStringLiteral(
-                         "SELECT (SELECT MIN(Nomer) FROM Test), (SELECT MAX(Nomer) FROM Test)")) ||
-        !query.next())
-        fail(QStringLiteral("Не удалось прочитать номера вопросов."), query.lastError());
-    return {query.value(0).toLongLong(), query.value(1).toLongLong()};
-}
-
 std::optional<std::pair<qint64, qint64>> QuestionBank::numberRangeOfAtLeast(int count) const
 {
     requireOpen();
@@ -411,15 +387,6 @@ std::optional<std::pair<qint64, qint64>> QuestionBank::numberRangeOfAtLeast(int 
     if (query.value(0).toInt() < count)
         return std::nullopt;
     return std::make_pair(query.value(1).toLongLong(), query.value(2).toLongLong());
-}
-
-bool QuestionBank::exists(qint64 nomer) const
-{
-    requireOpen();
-    QSqlQuery query = newQuery();
-    run(query, QStringLiteral("SELECT 1 FROM Test WHERE Nomer = ?"), {nomer},
-        QStringLiteral("Не удалось прочитать номера вопросов."));
-    return query.next();
 }
 
 qint64 QuestionBank::numberAtRank(qint64 rank) const

@@ -2,6 +2,7 @@
 
 #include "bankerror.h"
 #include "bankquery.h"
+#include "bankserver.h"
 #include "questionrecord.h"
 
 #include <QList>
@@ -88,14 +89,10 @@ public:
     // Removes the record of that number, after dropping any pending record.
     void remove(qint64 nomer);
 
-    // What the draw needs: the lowest and highest number, whether a number is taken, and the
-    // number at a rank in ascending order. None of them reads the whole table.
-    bool hasAtLeast(int count) const;
-    std::pair<qint64, qint64> numberRange() const;
-    // Both in one statement: the lowest and highest number, or nothing when the bank holds fewer
-    // than `count` records.
+    // What the draw needs, none of it reading the whole table: the lowest and highest number, or
+    // nothing when the bank holds fewer than `count` records; the number at a rank in ascending
+    // order.
     std::optional<std::pair<qint64, qint64>> numberRangeOfAtLeast(int count) const;
-    bool exists(qint64 nomer) const;
     qint64 numberAtRank(qint64 rank) const;
     // The stored record of that number, without moving the current record.
     std::optional<QuestionRecord> record(qint64 nomer) const;
@@ -111,6 +108,8 @@ private:
     enum class Pending { None, Started, Edited };
 
     void requireOpen() const;
+    // How this handle connects to a bank on a server.
+    BankServer::Access serverAccess() const;
     // Runs a query, waiting while another run holds the bank locked, up to the busy timeout.
     bool exec(QSqlQuery &query, const QString &sql = QString()) const;
     void run(QSqlQuery &query, const QString &what) const;

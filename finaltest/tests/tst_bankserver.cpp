@@ -83,12 +83,12 @@ private slots:
         addQuestion(bank, QStringLiteral("6"));
         QCOMPARE(bank.current().nomer, 6);
         QCOMPARE(bank.recordCount(), 4);
-        QCOMPARE(bank.numberRange(), std::make_pair(qint64(1), qint64(6)));
-        QVERIFY(bank.exists(4));
-        QVERIFY(!bank.exists(3));
+        QCOMPARE(bank.numberRangeOfAtLeast(1).value(), std::make_pair(qint64(1), qint64(6)));
+        QVERIFY(bank.record(4).has_value());
+        QVERIFY(!bank.record(3).has_value());
         QCOMPARE(bank.numberAtRank(2), 4);
-        QVERIFY(bank.hasAtLeast(4));
-        QVERIFY(!bank.hasAtLeast(5));
+        QVERIFY(bank.numberRangeOfAtLeast(4).has_value());
+        QVERIFY(!bank.numberRangeOfAtLeast(5).has_value());
         QVERIFY(!bank.locate(3));
         QCOMPARE(bank.current().nomer, 6); // a miss leaves the record where it was
     }
@@ -188,7 +188,7 @@ private slots:
         QCOMPARE(check.record(5)->value(Field::Vopros), QStringLiteral("Вопрос от A"));
         QCOMPARE(check.record(5)->value(Field::OtvetA), QStringLiteral("Ответ от B"));
         QCOMPARE(check.record(5)->value(Field::OtvetB), QStringLiteral("Ответ B на вопрос 5"));
-        QVERIFY(!check.exists(4));
+        QVERIFY(!check.record(4).has_value());
         QCOMPARE(check.recordCount(), 4);
     }
 
@@ -209,7 +209,8 @@ private slots:
         bank.setReadOnly(true);
         bank.open();
         QCOMPARE(bank.current().nomer, -7);
-        QCOMPARE(bank.numberRange(), std::make_pair(qint64(-7), qint64(1099511627778)));
+        QCOMPARE(bank.numberRangeOfAtLeast(1).value(),
+                 std::make_pair(qint64(-7), qint64(1099511627778)));
 
         Attempt attempt;
         QVERIFY(attempt.draw(bank));

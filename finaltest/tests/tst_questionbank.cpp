@@ -138,12 +138,12 @@ private slots:
         bank.open();
         addQuestion(bank, QStringLiteral("6"));
         QCOMPARE(bank.current().nomer, 6);
-        QCOMPARE(bank.numberRange(), std::make_pair(qint64(1), qint64(6)));
-        QVERIFY(bank.exists(4));
-        QVERIFY(!bank.exists(3));
+        QCOMPARE(bank.numberRangeOfAtLeast(1).value(), std::make_pair(qint64(1), qint64(6)));
+        QVERIFY(bank.record(4).has_value());
+        QVERIFY(!bank.record(3).has_value());
         QCOMPARE(bank.numberAtRank(2), 4);
-        QVERIFY(bank.hasAtLeast(4));
-        QVERIFY(!bank.hasAtLeast(5));
+        QVERIFY(bank.numberRangeOfAtLeast(4).has_value());
+        QVERIFY(!bank.numberRangeOfAtLeast(5).has_value());
     }
 
     void locateHitAndMiss()

@@ -1,0 +1,46 @@
+#include "passwordcheck.h"
+
+#include "adminpassword.h"
+#include "messagebox.h"
+#include "testtexts.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace TestTexts;
+
+void checkAdminPassword(QWidget *window, QLineEdit *field, QPushButton *ok,
+                        const QString &programFolder, std::function<void()> accepted)
+{
+    // Enter in the field while a check runs starts no second one.
+    if (!ok->isEnabled())
+        return;
+    const QString typed = field->text();
+    field->clear();
+    const AdminPassword::Stored stored =
+        AdminPassword::load(AdminPassword::settingsPath(programFolder));
+    if (!stored.error.isEmpty()) {
+        showMessage(window, stored.error);
+        return;
+    }
+    if (stored.hash.isEmpty()) {
+        showMessage(window, kPasswordNotSet);
+        return;
+    }
+    const bool hadFocus = ok->hasFocus();
+    ok->setEnabled(false);
+    AdminPassword::verifyInBackground(window, stored.hash, typed,
+                                      [window, ok, hadFocus, accepted](bool right) {
+                                          ok->setEnabled(true);
+                                          if (hadFocus)
+                                              ok->setFocus();
+                                          // A window closed during the check has no one left to let
+                                          // in.
+                                          if (!window->isVisible())
+                                              return;
+                                          if (right)
+                                              accepted();
+                                          else
+                                              showMessage(window, kWrongPassword);
+                                      });
+}
