@@ -210,6 +210,9 @@ void TaskWindow::createSpeedButtons()
         auto shortcut = new QShortcut(this);
         shortcut->setKeys(keys);
         connect(shortcut, &QShortcut::activated, button, &QAbstractButton::click);
+        // On X a press of Ctrl+Shift+4 also reads as Ctrl+$, so two keys of this one shortcut
+        // match it, and Qt calls that ambiguous; both are this hot spot's own.
+        connect(shortcut, &QShortcut::activatedAmbiguously, button, &QAbstractButton::click);
         this->*hotSpot.member = button;
     }
 }

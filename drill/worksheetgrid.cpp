@@ -57,42 +57,35 @@ QString cellAddress(int column, int row)
     return QChar(char16_t(u'A' + column)) + QString::number(row + 1);
 }
 
-// A cell that a screen reader reads by its address and what it shows, "B4 1000": the grid's
-// own headers are hidden behind the window's header panels, so the view names no cell itself.
-class AddressedCell : public QTableWidgetItem
+// A cell of the worksheet. A screen reader reads it by its address and what it shows, "B4 1000",
+// or "C5" alone when it is empty: the grid's own headers are hidden behind the window's header
+// panels, so the view names no cell itself. On a worksheet with formulas the cell shows its
+// value, and its editor gets what was typed.
+class WorksheetCell : public QTableWidgetItem
 {
 public:
-    explicit AddressedCell(int type = Type) : QTableWidgetItem(type) {}
-
-    QTableWidgetItem *clone() const override { return new AddressedCell(*this); }
+    QTableWidgetItem *clone() const override { return new WorksheetCell(*this); }
 
     QVariant data(int role) const override
     {
+        if (role == Qt::EditRole && computes())
+            return QTableWidgetItem::data(kTypedRole);
         if (role != Qt::AccessibleTextRole || !tableWidget())
             return QTableWidgetItem::data(role);
         const QString shown = QTableWidgetItem::data(Qt::DisplayRole).toString();
         const QString address = cellAddress(column(), row());
         return shown.isEmpty() ? address : address + QLatin1Char(' ') + shown;
     }
-};
-
-// A cell of a worksheet with formulas: it shows its value, and the editor gets what was typed.
-class ComputedCell : public AddressedCell
-{
-public:
-    ComputedCell() : AddressedCell(UserType) {}
-
-    QTableWidgetItem *clone() const override { return new ComputedCell(*this); }
-
-    QVariant data(int role) const override
-    {
-        if (role == Qt::EditRole)
-            return QTableWidgetItem::data(kTypedRole);
-        return AddressedCell::data(role);
-    }
     void setData(int role, const QVariant &value) override
     {
-        QTableWidgetItem::setData(role == Qt::EditRole ? kTypedRole : role, value);
+        QTableWidgetItem::setData(role == Qt::EditRole && computes() ? kTypedRole : role, value);
+    }
+
+private:
+    bool computes() const
+    {
+        const auto grid = static_cast<const WorksheetGrid *>(tableWidget());
+        return grid && grid->computesCells();
     }
 };
 
@@ -126,8 +119,13 @@ WorksheetGrid::WorksheetGrid(QWidget *parent) : QTableWidget(parent)
     setSelectionBehavior(SelectItems);
     setEditTriggers(DoubleClicked | EditKeyPressed | AnyKeyPressed);
     setItemDelegate(new CellDelegate(&m_editor, this));
-    setItemPrototype(new AddressedCell);
-    // An empty cell has no item to name it: the grid's description follows the current cell.
+    setItemPrototype(new WorksheetCell);
+    // Every cell has its item from the start, so that an empty one is named too.
+    for (int column = 0; column < Worksheet::kColumns; ++column) {
+        for (int row = 0; row < Worksheet::kRows; ++row)
+            setItem(row, column, new WorksheetCell);
+    }
+    // The grid's description follows the current cell.
     connect(this, &QTableWidget::currentCellChanged, this, [this](int row, int column) {
         setAccessibleDescription(row < 0 ? QString() : cellAddress(column, row));
     });
@@ -164,7 +162,7 @@ void WorksheetGrid::setCells(const Worksheet &sheet)
 
 void WorksheetGrid::computeCells()
 {
-    setItemPrototype(new ComputedCell);
+    m_computes = true;
     connect(this, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *cell) {
         if (!m_showing)
             emit cellTyped(cell->column(), cell->row(), cell->data(Qt::EditRole).toString());

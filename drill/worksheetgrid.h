@@ -25,6 +25,7 @@ public:
     // From now on each cell shows what showCell() gives it and is edited as the student typed
     // it, a formula as a formula; every finished edit is told by cellTyped().
     void computeCells();
+    bool computesCells() const { return m_computes; }
     void showCell(int column, int row, const QString &typed, const QString &shown,
                   const CellLook &look, bool number);
     // The selected cells, or the current cell where nothing is selected.
@@ -40,4 +41,5 @@ private:
     QPointer<QWidget> m_editor;
     // Set while the grid itself puts a value into a cell.
     bool m_showing = false;
+    bool m_computes = false;
 };

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 
@@ -180,18 +181,28 @@ private slots:
         QCOMPARE(memo->description, instruction1());
     }
 
-    // A cell is read by its address and what it shows; the grid tells the current address.
+    // A cell is read by its address and what it shows, an empty one by its address alone; the
+    // grid tells the current address.
     void cellsSayAddressAndValue()
     {
         enter(QStringLiteral("B4=1000"));
         enter(QStringLiteral("A2=спец"));
         QStringList cells;
         for (const Node &node : walk(m_form.get())) {
-            if (node.role == QAccessible::Cell && !node.name.isEmpty())
+            if (node.role == QAccessible::Cell)
                 cells << node.name;
         }
-        cells.sort();
-        QCOMPARE(cells, QStringList({QStringLiteral("A2 спец"), QStringLiteral("B4 1000")}));
+        QCOMPARE(cells.size(), Worksheet::kColumns * Worksheet::kRows);
+        QVERIFY(cells.contains(QStringLiteral("A2 спец")));
+        QVERIFY(cells.contains(QStringLiteral("B4 1000")));
+        for (const QString &empty : {QStringLiteral("A1"), QStringLiteral("B3"),
+                                     QStringLiteral("N18"), QStringLiteral("C4")})
+            QVERIFY2(cells.contains(empty), qPrintable(empty));
+        const QRegularExpression named(QStringLiteral("^[A-N]([1-9]|1[0-8])( .+)?$"));
+        for (const QString &name : cells)
+            QVERIFY2(named.match(name).hasMatch(), qPrintable(name));
+        cells.removeDuplicates();
+        QCOMPARE(cells.size(), Worksheet::kColumns * Worksheet::kRows);
 
         QTest::keyClick(grid(), Qt::Key_Right);
         QTest::keyClick(grid(), Qt::Key_Down);
