@@ -47,6 +47,10 @@ void setUpWindow(QWidget *window, const WindowLook &look)
         window->setWindowTitle(look.title);
     else
         keepCaptionEmpty(window);
+    QPalette palette = window->palette();
+    palette.setColor(QPalette::Highlight, kSelection);
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    window->setPalette(palette);
     if (look.fontPixels > 0)
         window->setFont(formFont(look.fontPixels));
     if (look.background.isValid())

@@ -9,6 +9,9 @@ class QWidget;
 
 // The sky blue of the test program's windows.
 inline constexpr QColor kSkyBlue(166, 202, 240);
+// The selection, white on the blue of the classic spreadsheet programs: Qt's own lighter blue
+// leaves white text at 3.7:1, below what a reader with low vision needs.
+inline constexpr QColor kSelection(49, 106, 197);
 
 // A font of the given family at a height in pixels; where the family is missing the system's
 // sans-serif font takes its place at the same height.
@@ -23,7 +26,7 @@ void setBackgroundColor(QWidget *widget, const QColor &color);
 void centerOnScreen(QWidget *window);
 
 // What every window of the course sets when it is made. A field left at its default keeps what
-// Qt gives.
+// Qt gives. Every window draws its selections in kSelection.
 struct WindowLook
 {
     QString objectName{};

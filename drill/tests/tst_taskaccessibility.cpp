@@ -1,4 +1,5 @@
 #include "accessibletree.h"
+#include "contrast.h"
 #include "tasktexts.h"
 #include "taskwindow.h"
 #include "windowtest.h"
@@ -349,6 +350,14 @@ private slots:
 
     // Task 1 from the first key to the last: typing, Enter, the arrows, Tab and the space bar
     // for "Далее", Ctrl+Shift+4 for the currency format.
+    // Every text of the task window stands out from what is behind it by 4.5:1 at least, the
+    // selected cells included.
+    void contrast()
+    {
+        const QStringList low = Contrast::below(m_form.get());
+        QVERIFY2(low.isEmpty(), qPrintable(low.join(QStringLiteral("; "))));
+    }
+
     void taskOneByKeyboard()
     {
         QCOMPARE(focus(), grid());

@@ -1,5 +1,6 @@
 #include "accessibletree.h"
 #include "bankfixture.h"
+#include "contrast.h"
 #include "programwindows.h"
 #include "studentwindow.h"
 #include "windowtest.h"
@@ -347,6 +348,26 @@ private slots:
             QVERIFY2(node, name);
             QCOMPARE(node->name, QString::fromUtf8(spoken));
         }
+    }
+
+    // Every text a person reads stands out from what is behind it by 4.5:1 at least, the
+    // selection of the grids and edits included.
+    void contrast()
+    {
+        Program program;
+        QVERIFY(program.enter());
+        QStringList low = Contrast::below(program.testing);
+        AccessWindow *access = &program.windows->accessWindow();
+        QVERIFY(showWindow(access));
+        low << Contrast::below(access);
+        program.windows->showQuestionEditor();
+        QuestionEditor *editor = &program.windows->questionEditor();
+        QVERIFY(QTest::qWaitForWindowExposed(editor));
+        low << Contrast::below(editor);
+        StudentWindow student;
+        QVERIFY(showWindow(&student));
+        low << Contrast::below(&student);
+        QVERIFY2(low.isEmpty(), qPrintable(low.join(QStringLiteral("; "))));
     }
 
     void studentWindow()
