@@ -90,6 +90,7 @@ void ResultsWindow::createControls()
 
     m_table = new QTableWidget(0, int(kGridColumns.size()), this);
     m_table->setObjectName(QStringLiteral("ResultsGrid"));
+    m_table->setAccessibleName(QStringLiteral("Попытки"));
     QStringList headers;
     const QStringList titles = ResultsExport::titles();
     for (const int column : kGridColumns)
@@ -102,6 +103,7 @@ void ResultsWindow::createControls()
 
     m_details = new QTableWidget(0, 5, this);
     m_details->setObjectName(QStringLiteral("DetailsGrid"));
+    m_details->setAccessibleName(QStringLiteral("Вопросы выбранной попытки"));
     m_details->setHorizontalHeaderLabels({QStringLiteral("№"), QStringLiteral("Номер вопроса"),
                                           QStringLiteral("Вопрос"), QStringLiteral("Отмечен"),
                                           QStringLiteral("Верный")});

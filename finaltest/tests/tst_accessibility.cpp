@@ -1,7 +1,9 @@
 #include "accessibletree.h"
 #include "bankfixture.h"
 #include "contrast.h"
+#include "passwordwindow.h"
 #include "programwindows.h"
+#include "resultswindow.h"
 #include "studentwindow.h"
 #include "windowtest.h"
 
@@ -368,6 +370,24 @@ private slots:
         QVERIFY(showWindow(&student));
         low << Contrast::below(&student);
         QVERIFY2(low.isEmpty(), qPrintable(low.join(QStringLiteral("; "))));
+    }
+
+    // The teacher's windows: the results program's door and its journal.
+    void teacherWindows()
+    {
+        QTemporaryDir dir;
+        QVERIFY(BankFixture::write(dir.path(), {1, 2}));
+        PasswordWindow door(dir.path());
+        QVERIFY(showWindow(&door));
+        ResultsWindow results(dir.path());
+        QVERIFY(showWindow(&results));
+        results.reload();
+        for (QWidget *window : {static_cast<QWidget *>(&door), static_cast<QWidget *>(&results)}) {
+            const QList<Node> nodes = walk(window);
+            QVERIFY2(unnamed(nodes).isEmpty(), qPrintable(unnamed(nodes).join(", ")));
+            const QStringList low = Contrast::below(window);
+            QVERIFY2(low.isEmpty(), qPrintable(low.join(QStringLiteral("; "))));
+        }
     }
 
     void studentWindow()
