@@ -15,6 +15,9 @@ namespace {
 // few gaps never gets there, one with many gaps would otherwise guess for long.
 constexpr int kMaxMisses = 200;
 
+// Guesses read beyond those expected to hit, so that a few misses cost no second statement.
+constexpr int kSpareGuesses = 4;
+
 // Draws made again when a record is removed between picking its number and reading it.
 constexpr int kMaxDraws = 5;
 
@@ -55,8 +58,16 @@ bool Attempt::drawOnce(const QuestionBank &bank, std::pair<qint64, qint64> range
     int misses = 0;
     while (numbers.size() < kSize && misses < kMaxMisses) {
         QList<qint64> guesses;
+        // As many guesses as should hit at the rate of hits so far, and a few more: every
+        // guess read is a whole record, texts and all. With no hit yet, the rate is taken as if
+        // the next guess were one.
+        const qsizetype hits = numbers.size();
+        const qsizetype missing = kSize - hits;
+        const qsizetype tried = hits + misses;
+        const qsizetype expected =
+            hits == 0 ? missing * (tried + 1) : (missing * tried + hits - 1) / hits;
         const qsizetype batch =
-            std::min<qsizetype>(2 * (kSize - numbers.size()), kMaxMisses - misses + kSize);
+            std::min<qsizetype>(expected + kSpareGuesses, kMaxMisses - misses + kSize);
         for (qsizetype i = 0; i < batch; ++i)
             guesses << guess(random);
         for (QuestionRecord &record : bank.records(guesses))
