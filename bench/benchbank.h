@@ -2,10 +2,14 @@
 
 #include "bankwriter.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <vector>
 
 // The banks the benchmarks measure on, a small and a large one in a scratch folder. They are
 // written in one transaction: a million questions take seconds instead of hours.
@@ -17,6 +21,25 @@ inline constexpr double kBankRatioGoal = 3.0;
 inline const char *verdict(double ratio)
 {
     return ratio <= kBankRatioGoal ? "met" : "**missed**";
+}
+
+inline double medianOf(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The median time of an operation run that many times, in microseconds.
+inline double medianMicroseconds(int runs, const std::function<void()> &operation)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        operation();
+        times.push_back(double(timer.nsecsElapsed()) / 1000.0);
+    }
+    return medianOf(times);
 }
 
 class BenchBanks

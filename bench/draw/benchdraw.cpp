@@ -20,19 +20,6 @@
 
 namespace {
 
-double medianMicroseconds(int runs, const std::function<void()> &operation)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        operation();
-        times.push_back(double(timer.nsecsElapsed()) / 1000.0);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 struct Result
 {
     double draw;

@@ -52,24 +52,6 @@ const char *mark(bool met)
     return met ? "met" : "**missed**";
 }
 
-double medianOf(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double medianMicroseconds(int runs, const std::function<void()> &operation)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        operation();
-        times.push_back(double(timer.nsecsElapsed()) / 1000.0);
-    }
-    return medianOf(times);
-}
-
 // The system's monotonic clock, which every process of the run shares.
 qint64 nowNs()
 {

@@ -59,6 +59,16 @@ inline bool overwrite(const QString &folder, qint64 nomer, Field field, const QS
     return ok;
 }
 
+// Every question of the bank in that folder, file or server, in ascending order.
+inline QList<QuestionRecord> everything(const QString &folder)
+{
+    QuestionBank bank;
+    bank.setLocation(folder);
+    bank.setReadOnly(true);
+    bank.open();
+    return bank.recordsAfter(std::nullopt, 1000000);
+}
+
 // What SQLite's integrity check says of the file: "ok" for a sound one.
 inline QString integrity(const QString &path)
 {

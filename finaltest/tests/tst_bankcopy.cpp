@@ -23,15 +23,6 @@ QString errorOf(const std::function<void()> &action)
     return QString();
 }
 
-QList<QuestionRecord> everything(const QString &folder)
-{
-    QuestionBank bank;
-    bank.setLocation(folder);
-    bank.setReadOnly(true);
-    bank.open();
-    return bank.recordsAfter(std::nullopt, 1000000);
-}
-
 // The number a new question gets in the bank of that folder (the teacher's settings, if any).
 qint64 nextNumber(const QString &folder)
 {
@@ -101,7 +92,7 @@ private slots:
             QCOMPARE(bank.current().nomer, 2147483648);
             bank.remove(2147483648);
         }
-        const QList<QuestionRecord> before = everything(original.path());
+        const QList<QuestionRecord> before = BankFixture::everything(original.path());
         QCOMPARE(before.size(), 6);
 
         LabServer::BankPlace lab(true, kDatabase); // an empty table and a teacher's test.ini
@@ -111,7 +102,7 @@ private slots:
         QCOMPARE(up.count, 6);
         QCOMPARE(up.nextNumber, 2147483649);
         QVERIFY(!up.nextNumberGuessed);
-        QCOMPARE(everything(lab.folder()), before);
+        QCOMPARE(BankFixture::everything(lab.folder()), before);
 
         QTemporaryDir back;
         const QString copyFolder = QDir(back.path()).filePath(QStringLiteral("копия банка"));
@@ -120,7 +111,7 @@ private slots:
         QCOMPARE(down.count, 6);
         QCOMPARE(down.nextNumber, 2147483649);
         QVERIFY(!down.nextNumberGuessed);
-        QCOMPARE(everything(copyFolder), before);
+        QCOMPARE(BankFixture::everything(copyFolder), before);
         QCOMPARE(BankFixture::integrity(QDir(copyFolder).filePath("Test.db")),
                  QStringLiteral("ok"));
 
@@ -140,7 +131,7 @@ private slots:
         QCOMPARE(result.nextNumber, 1);
         QTemporaryDir back;
         BankCopy::copy(server(QStringLiteral("course_reader")), folder(back.path()));
-        QCOMPARE(everything(back.path()).size(), 0);
+        QCOMPARE(BankFixture::everything(back.path()).size(), 0);
         QCOMPARE(nextNumber(back.path()), 1);
     }
 
@@ -183,7 +174,7 @@ private slots:
                  qPrintable(message));
         QTemporaryDir teacher;
         QVERIFY(LabServer::writeSettings(teacher.path(), kDatabase, true));
-        QCOMPARE(everything(teacher.path()).size(), 0);
+        QCOMPARE(BankFixture::everything(teacher.path()).size(), 0);
         QCOMPARE(nextNumber(teacher.path()), 1);
 
         QTemporaryDir target;

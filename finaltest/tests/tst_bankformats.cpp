@@ -160,15 +160,6 @@ Run runTool(const QStringList &arguments, const QString &program = QStringLitera
     return run;
 }
 
-QList<QuestionRecord> everything(const QString &folder)
-{
-    QuestionBank bank;
-    bank.setLocation(folder);
-    bank.setReadOnly(true);
-    bank.open();
-    return bank.recordsAfter(std::nullopt, 1000000);
-}
-
 QList<qint64> numbersOf(const QList<QuestionRecord> &records)
 {
     QList<qint64> numbers;
@@ -724,14 +715,14 @@ private slots:
     {
         QTemporaryDir dir;
         QVERIFY(BankFixture::write(dir.path(), {1, 2, 10}));
-        const QList<QuestionRecord> before = everything(dir.path());
+        const QList<QuestionRecord> before = BankFixture::everything(dir.path());
         const QString tool = dir.filePath("bank");
         QVERIFY(QFile::copy(QStringLiteral(BANK_TOOL), tool));
         const QString file = QDir(kFixtures).filePath("documented.gift");
 
         const Run run = runTool({"import", file}, tool);
         QCOMPARE(run.exitCode, 0);
-        const QList<QuestionRecord> after = everything(dir.path());
+        const QList<QuestionRecord> after = BankFixture::everything(dir.path());
         const BankFormats::Reading reading = BankFormats::read(Format::Gift, contents(file));
         QCOMPARE(after.mid(0, 3), before);
         QCOMPARE(numbersOf(after.mid(3)), (QList<qint64>{11, 12, 13, 14, 15, 16, 17}));
@@ -771,12 +762,12 @@ private slots:
         QVERIFY(save(file, "Первый? {=a ~b ~c ~d}\n\n::Второй::Второй?\n{\n=a ~b ~c ~d\n\n"
                            "Третий? {~a ~b =c ~d}\n"));
         QCOMPARE(runTool({"import", file, dir.path()}).exitCode, 2);
-        QCOMPARE(everything(dir.path()).size(), 1);
+        QCOMPARE(BankFixture::everything(dir.path()).size(), 1);
 
         const Run run = runTool({"import", "--format=gift", file, dir.path()});
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.err, file + ":4: фигурная скобка «{» не закрыта\n");
-        const QList<QuestionRecord> after = everything(dir.path());
+        const QList<QuestionRecord> after = BankFixture::everything(dir.path());
         QCOMPARE(after.size(), 3);
         QCOMPARE(rowOf(after[1]), (Row{"Первый?", "a", "b", "c", "d", "A"}));
         QCOMPARE(rowOf(after[2]), (Row{"Третий?", "a", "b", "c", "d", "C"}));
@@ -813,7 +804,7 @@ private slots:
             QVERIFY(out.out.contains("переносами строк (1)"));
             rows.last()[0].replace(u'\n', u' ');
         }
-        compareRows(rowsOf(everything(to)), rows);
+        compareRows(rowsOf(BankFixture::everything(to)), rows);
     }
 
     // An existing file is replaced only with --force; records the files cannot hold are named
@@ -837,7 +828,8 @@ private slots:
         QVERIFY2(forced.err.contains("Вопрос № 2 не выгружен: правильный ответ «Z»"),
                  qPrintable(forced.err));
         const BankFormats::Reading reading = BankFormats::read(Format::Csv, contents(file));
-        QCOMPARE(rowsOf(reading.questions), rowsOf({everything(bank)[0], everything(bank)[2]}));
+        QCOMPARE(rowsOf(reading.questions),
+                 rowsOf({BankFixture::everything(bank)[0], BankFixture::everything(bank)[2]}));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"out.csv"});
     }
 
