@@ -1,5 +1,6 @@
 #include "cellnames.h"
 #include "formulaengine.h"
+#include "worksheet.h"
 
 #include <QTest>
 
