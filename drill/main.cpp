@@ -14,22 +14,22 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     useRussianQtTexts(app);
-    // The task is described beside the program; with no description the program runs the
-    // classic exercise.
+    // The task is described beside the program; with no description the program runs task 1,
+    // which it carries.
     const QString fileName =
         QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("task.ini"));
-    std::unique_ptr<TaskWindow> window;
+    std::optional<TaskDescription> description;
     if (QFileInfo(fileName).isSymLink() || QFileInfo::exists(fileName)) {
         QString error;
-        const std::optional<TaskDescription> description = TaskDescription::load(fileName, &error);
+        description = TaskDescription::load(fileName, &error);
         if (!description) {
             showError(nullptr, error);
             return 1;
         }
-        window = std::make_unique<TaskWindow>(*description);
     } else {
-        window = std::make_unique<TaskWindow>();
+        description = TaskDescription::firstTask();
     }
+    const auto window = std::make_unique<TaskWindow>(*description);
     centerOnScreen(window.get());
     window->show();
     return app.exec();

@@ -1,7 +1,6 @@
 #include "taskdescription.h"
 
-#include "task.h"
-#include "worksheet.h"
+#include "sheet.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,7 +45,7 @@ constexpr CheckKey kCheckKeys[] = {
 };
 
 // The keys that may come once in a section; instruction lines and checks may repeat.
-constexpr const char *kSingleTaskKeys[] = {"caption"};
+constexpr const char *kSingleTaskKeys[] = {"caption", "suffix"};
 constexpr const char *kSingleStepKeys[] = {"on", "cells", "missing", "end"};
 
 template <typename Table> bool listed(const Table &table, const QString &key)
@@ -106,8 +105,7 @@ RangeFault parseCell(QStringView text, int *column, int *row)
     *column = columnOfLetter(text.at(0));
     bool isNumber = false;
     *row = text.sliced(letters).toInt(&isNumber) - 1;
-    if (letters > 1 || *column >= Worksheet::kColumns || !isNumber || *row < 0 ||
-        *row >= Worksheet::kRows)
+    if (letters > 1 || *column >= Sheet::kColumns || !isNumber || *row < 0 || *row >= Sheet::kRows)
         return RangeFault::OffGrid;
     return RangeFault::None;
 }
@@ -270,7 +268,7 @@ bool DescriptionReader::readLine(int line, const QString &text)
         return fail(line, QStringLiteral("у ключа %1 пустое значение").arg(quoted(key)));
 
     if (m_section == Section::Task) {
-        m_description.caption = value;
+        (key == u"caption" ? m_description.caption : m_description.suffix) = value;
         return true;
     }
     return readStepValue(line, key, value);
@@ -310,7 +308,7 @@ bool DescriptionReader::openSection(int line, const QString &header)
     } else {
         m_section = Section::Step;
         TaskStep step;
-        step.missing = Task::incompleteMessage();
+        step.missing = TaskDescription::defaultMissing();
         m_description.steps.append(step);
     }
     m_sectionLine = line;
@@ -427,8 +425,8 @@ bool DescriptionReader::readRange(int line, const QString &key, const QString &t
     case RangeFault::OffGrid:
         return fail(line, QStringLiteral("диапазон %1 выходит за пределы листа: столбцы A–%2, "
                                          "строки 1–%3")
-                              .arg(quoted(text), QString(QChar(u'A' + Worksheet::kColumns - 1)),
-                                   QString::number(Worksheet::kRows)));
+                              .arg(quoted(text), QString(QChar(u'A' + Sheet::kColumns - 1)),
+                                   QString::number(Sheet::kRows)));
     }
     return false;
 }
@@ -443,6 +441,21 @@ bool DescriptionReader::fail(int line, const QString &message)
 }
 
 } // namespace
+
+QString TaskDescription::defaultMissing()
+{
+    return QStringLiteral("Не все поля заполнены");
+}
+
+TaskDescription TaskDescription::firstTask()
+{
+    QString error;
+    const std::optional<TaskDescription> task =
+        load(QStringLiteral(":/drill/tasks/1/task.ini"), &error);
+    if (!task)
+        qFatal("the task built into the program is damaged: %s", qPrintable(error));
+    return *task;
+}
 
 std::optional<TaskDescription> TaskDescription::load(const QString &fileName, QString *error)
 {

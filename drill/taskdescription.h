@@ -55,7 +55,15 @@ struct TaskDescription
     static constexpr int kMaxSteps = 20;
 
     QString caption;
+    // Set, the task keeps the rules of the course's first exercise: the cells hold texts as
+    // typed, and the currency and percent buttons write this suffix behind them.
+    QString suffix;
     QList<TaskStep> steps;
+
+    // What a step says when its checks fail and the description names no message of its own.
+    static QString defaultMissing();
+    // Task 1, the specialities and their fees, as the program carries it.
+    static TaskDescription firstTask();
 
     // Reads a description; on failure returns nothing and sets `error` to a Russian message that
     // names the file and the line: "Файл …/zad/2/task.ini, строка 7: неизвестный ключ «colour»."

@@ -5,6 +5,7 @@
 #include "toolbarbuttons.h"
 #include "windowstyle.h"
 #include "worksheetgrid.h"
+#include "worksheetmodel.h"
 
 #include <QAccessible>
 #include <QComboBox>
@@ -25,6 +26,10 @@ constexpr int kColumnHeaders = 13; // A to M; the grid's last column has no lett
 constexpr int kRowHeaders = 17;    // 1 to 17; the grid's last row has no number
 // From the window's first paint to the formula engine's readying.
 constexpr int kPrepareDelayMs = 100;
+
+// The window's own words; the instructions name the "Далее" button.
+const char16_t kHeading[] = u"Задание";
+const char16_t kNextCaption[] = u"Далее";
 
 struct Place
 {
@@ -68,32 +73,17 @@ QPixmap toolbarPicture()
 
 } // namespace
 
-TaskWindow::TaskWindow(QWidget *parent) : QWidget(parent)
-{
-    setUp();
-    connect(m_nextButton, &QPushButton::clicked, this, &TaskWindow::nextStep);
-    connect(m_currencyButton, &QToolButton::clicked, this, &TaskWindow::applyCurrencyFormat);
-    connect(m_percentButton, &QToolButton::clicked, this, &TaskWindow::applyPercentStyle);
-}
-
 TaskWindow::TaskWindow(const TaskDescription &description, QWidget *parent)
-    : QWidget(parent), m_script(std::make_unique<TaskScript>(description))
-{
-    setUp();
-    connectScript();
-}
-
-TaskWindow::~TaskWindow() = default;
-
-void TaskWindow::setUp()
+    : QWidget(parent), m_script(description)
 {
     setUpWindow(this, {.objectName = QStringLiteral("Form1"),
-                       .title = m_script ? m_script->caption() : Task::windowTitle(),
+                       .title = m_script.caption(),
                        .size = QSize(903, 612),
                        .fixedSize = true,
                        .fontPixels = 11,
                        .background = palette().color(QPalette::Button)});
     createControls();
+    connectButtons();
 
     setTabOrder(m_grid, m_instruction);
     setTabOrder(m_instruction, m_formulaBar);
@@ -101,6 +91,8 @@ void TaskWindow::setUp()
     setTabOrder(m_fontSizeBox, m_nextButton);
     m_grid->setFocus();
 }
+
+TaskWindow::~TaskWindow() = default;
 
 void TaskWindow::createControls()
 {
@@ -119,22 +111,22 @@ void TaskWindow::createControls()
     m_formulaBar->hide();
 
     m_grid = placed(new WorksheetGrid(this), "StringGrid1");
+    m_model = new WorksheetModel(&m_script, this);
+    m_grid->setWorksheet(m_model);
 
     // The headers lie over the grid's border, flush with its cells.
     createHeaders();
     createSpeedButtons();
 
-    auto *heading = placed(new QLabel(Task::heading(), this), "Label1");
+    auto *heading = placed(new QLabel(QString::fromUtf16(kHeading), this), "Label1");
     heading->setFont(formFont(13, true));
     m_grid->setAccessibleName(QStringLiteral("Рабочий лист"));
 
-    m_nextButton = placed(new QPushButton(Task::nextCaption(), this), "Button1");
+    m_nextButton = placed(new QPushButton(QString::fromUtf16(kNextCaption), this), "Button1");
     // A focused push button answers Enter as well as the space bar.
     m_nextButton->setAutoDefault(true);
 
-    m_instruction =
-        placed(new QPlainTextEdit(m_script ? m_script->instruction() : m_task.instruction(), this),
-               "Memo1");
+    m_instruction = placed(new QPlainTextEdit(m_script.instruction(), this), "Memo1");
     m_instruction->setReadOnly(true);
     m_instruction->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
     m_instruction->setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -142,7 +134,7 @@ void TaskWindow::createControls()
     m_instruction->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_instruction->setTabChangesFocus(true);
     // Named by the heading above it; its text is the instruction itself.
-    m_instruction->setAccessibleName(Task::heading());
+    m_instruction->setAccessibleName(QString::fromUtf16(kHeading));
     m_instruction->setAccessibleDescription(m_instruction->toPlainText());
 }
 
@@ -177,31 +169,34 @@ void TaskWindow::createSpeedButtons()
         SpeedButton *TaskWindow::*member;
         const char *name;
         int left;
-        bool enabled;
+        TaskAction action;
         // What a screen reader calls it, and the keys of the spreadsheet programs that press
         // it; a shifted digit arrives as its symbol on many keyboard layouts, so both count.
         const char *spokenName;
         const char *keys;
     };
     using namespace ToolbarButtons;
-    // In the classic exercise AutoSum frames itself on hover like the others but does nothing,
-    // and bold, italic and underline are not part of it; a described task uses them all.
-    const bool all = m_script != nullptr;
+    // On a task of texts AutoSum frames itself on hover like the others but does nothing, and
+    // the font buttons are greyed: the task says which buttons act.
     const HotSpot hotSpots[] = {
-        {&TaskWindow::m_autoSumButton, "SpeedButton2", kAutoSum, true, "Автосумма", "Alt+="},
-        {&TaskWindow::m_boldButton, "SpeedButton4", kBold, all, "Полужирный", "Ctrl+B"},
-        {&TaskWindow::m_italicButton, "SpeedButton3", kItalic, all, "Курсив", "Ctrl+I"},
-        {&TaskWindow::m_underlineButton, "SpeedButton1", kUnderline, all, "Подчёркнутый", "Ctrl+U"},
-        {&TaskWindow::m_currencyButton, "SpeedButton5", kCurrency, true, "Денежный формат",
-         "Ctrl+Shift+4; Ctrl+Shift+$; Ctrl+$"},
-        {&TaskWindow::m_percentButton, "SpeedButton6", kPercent, true, "Процентный формат",
-         "Ctrl+Shift+5; Ctrl+Shift+%; Ctrl+%"},
+        {&TaskWindow::m_autoSumButton, "SpeedButton2", kAutoSum, TaskAction::AutoSum, "Автосумма",
+         "Alt+="},
+        {&TaskWindow::m_boldButton, "SpeedButton4", kBold, TaskAction::Bold, "Полужирный",
+         "Ctrl+B"},
+        {&TaskWindow::m_italicButton, "SpeedButton3", kItalic, TaskAction::Italic, "Курсив",
+         "Ctrl+I"},
+        {&TaskWindow::m_underlineButton, "SpeedButton1", kUnderline, TaskAction::Underline,
+         "Подчёркнутый", "Ctrl+U"},
+        {&TaskWindow::m_currencyButton, "SpeedButton5", kCurrency, TaskAction::Currency,
+         "Денежный формат", "Ctrl+Shift+4; Ctrl+Shift+$; Ctrl+$"},
+        {&TaskWindow::m_percentButton, "SpeedButton6", kPercent, TaskAction::Percent,
+         "Процентный формат", "Ctrl+Shift+5; Ctrl+Shift+%; Ctrl+%"},
     };
     for (const HotSpot &hotSpot : hotSpots) {
         auto button = new SpeedButton(this);
         button->setObjectName(QLatin1String(hotSpot.name));
         button->setGeometry(hotSpot.left, kTop, kSize, kSize);
-        button->setEnabled(hotSpot.enabled);
+        button->setEnabled(m_script.isEnabled(hotSpot.action));
         button->setAccessibleName(QString::fromUtf8(hotSpot.spokenName));
         const QList<QKeySequence> keys = QKeySequence::listFromString(QLatin1String(hotSpot.keys));
         button->setAccessibleDescription(keys.first().toString(QKeySequence::NativeText));
@@ -217,19 +212,40 @@ void TaskWindow::createSpeedButtons()
     }
 }
 
-void TaskWindow::showStep(Task::Outcome outcome)
+void TaskWindow::connectButtons()
+{
+    connect(m_nextButton, &QPushButton::clicked, this, [this] { pressButton(TaskAction::Next); });
+    const std::pair<SpeedButton *, TaskAction> buttons[] = {
+        {m_autoSumButton, TaskAction::AutoSum},   {m_boldButton, TaskAction::Bold},
+        {m_italicButton, TaskAction::Italic},     {m_underlineButton, TaskAction::Underline},
+        {m_currencyButton, TaskAction::Currency}, {m_percentButton, TaskAction::Percent},
+    };
+    for (const auto &[button, action] : buttons)
+        connect(button, &QToolButton::clicked, this, [this, action] { pressButton(action); });
+}
+
+void TaskWindow::pressButton(TaskAction action)
+{
+    m_grid->commitEdit();
+    const QPoint current(m_grid->currentColumn(), m_grid->currentRow());
+    const TaskScript::Outcome outcome = m_script.press(action, m_grid->selection(), current);
+    m_model->cellsChanged(m_script.changedCells());
+    m_currencyButton->setEnabled(m_script.isEnabled(TaskAction::Currency));
+    showStep(outcome);
+}
+
+void TaskWindow::showStep(TaskScript::Outcome outcome)
 {
     switch (outcome) {
-    case Task::Outcome::Nothing:
+    case TaskScript::Outcome::Nothing:
         break;
-    case Task::Outcome::Incomplete:
-        showMessage(this, Task::incompleteMessage());
+    case TaskScript::Outcome::Incomplete:
+        showMessage(this, m_script.message());
         break;
-    case Task::Outcome::NewInstruction:
-        showInstruction(m_task.instruction());
-        m_currencyButton->setEnabled(m_task.currencyEnabled());
+    case TaskScript::Outcome::NewInstruction:
+        showInstruction(m_script.instruction());
         break;
-    case Task::Outcome::End:
+    case TaskScript::Outcome::End:
         close();
         break;
     }
@@ -246,88 +262,11 @@ void TaskWindow::showInstruction(const QString &text)
     QAccessible::updateAccessibility(&value);
 }
 
-void TaskWindow::nextStep()
-{
-    m_grid->commitEdit();
-    showStep(m_task.next(m_grid->cells()));
-}
-
-void TaskWindow::applyCurrencyFormat()
-{
-    m_grid->commitEdit();
-    Worksheet sheet = m_grid->cells();
-    const Task::Outcome outcome = m_task.currencyFormat(sheet);
-    m_grid->setCells(sheet);
-    showStep(outcome);
-}
-
-void TaskWindow::applyPercentStyle()
-{
-    m_grid->commitEdit();
-    Worksheet sheet = m_grid->cells();
-    Task::percentStyle(sheet);
-    m_grid->setCells(sheet);
-}
-
 void TaskWindow::paintEvent(QPaintEvent *event)
 {
     QWidget::paintEvent(event);
     // The formula engine gets ready once the window is on screen, while the student reads the
     // instruction; a first paint may come before the window is shown, hence the delay.
-    if (m_script && !std::exchange(m_painted, true))
-        QTimer::singleShot(kPrepareDelayMs, this, [this] { m_script->prepare(); });
-}
-
-void TaskWindow::connectScript()
-{
-    m_grid->computeCells();
-    connect(m_grid, &WorksheetGrid::cellTyped, this,
-            [this](int column, int row, const QString &typed) {
-                for (const QPoint cell : m_script->type(column, row, typed))
-                    showCell(cell.x(), cell.y());
-            });
-    connect(m_nextButton, &QPushButton::clicked, this, [this] { pressButton(TaskAction::Next); });
-    const std::pair<SpeedButton *, TaskAction> buttons[] = {
-        {m_autoSumButton, TaskAction::AutoSum},   {m_boldButton, TaskAction::Bold},
-        {m_italicButton, TaskAction::Italic},     {m_underlineButton, TaskAction::Underline},
-        {m_currencyButton, TaskAction::Currency}, {m_percentButton, TaskAction::Percent},
-    };
-    for (const auto &[button, action] : buttons)
-        connect(button, &QToolButton::clicked, this, [this, action] { pressButton(action); });
-}
-
-void TaskWindow::pressButton(TaskAction action)
-{
-    m_grid->commitEdit();
-    const QPoint current(m_grid->currentColumn(), m_grid->currentRow());
-    const TaskScript::Outcome outcome = m_script->press(action, m_grid->selection(), current);
-    // A button may change any cell: formats, and the sum AutoSum puts in.
-    for (int column = 0; column < Worksheet::kColumns; ++column) {
-        for (int row = 0; row < Worksheet::kRows; ++row)
-            showCell(column, row);
-    }
-    showScriptStep(outcome);
-}
-
-void TaskWindow::showScriptStep(TaskScript::Outcome outcome)
-{
-    switch (outcome) {
-    case TaskScript::Outcome::Nothing:
-        break;
-    case TaskScript::Outcome::Incomplete:
-        showMessage(this, m_script->message());
-        break;
-    case TaskScript::Outcome::NewInstruction:
-        showInstruction(m_script->instruction());
-        break;
-    case TaskScript::Outcome::End:
-        close();
-        break;
-    }
-}
-
-void TaskWindow::showCell(int column, int row)
-{
-    m_grid->showCell(column, row, m_script->typed(column, row), m_script->shown(column, row),
-                     m_script->look(column, row), m_script->holdsNumber(column, row));
+    if (!std::exchange(m_painted, true))
+        QTimer::singleShot(kPrepareDelayMs, this, [this] { m_script.prepare(); });
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "task.h"
 #include "taskscript.h"
 
 #include <QWidget>
@@ -13,6 +12,7 @@ class QPlainTextEdit;
 class QPushButton;
 class SpeedButton;
 class WorksheetGrid;
+class WorksheetModel;
 
 // The task window: a worksheet under a picture of the spreadsheet program's toolbars, with the
 // instruction that walks the student through the task below it.
@@ -20,35 +20,25 @@ class TaskWindow : public QWidget
 {
     Q_OBJECT
 public:
-    // The classic exercise: the specialities and their fees in currency format.
-    explicit TaskWindow(QWidget *parent = nullptr);
-    // A task read from a description.
-    explicit TaskWindow(const TaskDescription &description, QWidget *parent = nullptr);
+    // Task 1 unless a description is given.
+    explicit TaskWindow(const TaskDescription &description = TaskDescription::firstTask(),
+                        QWidget *parent = nullptr);
     ~TaskWindow() override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void setUp();
     void createControls();
     void createHeaders();
     void createSpeedButtons();
-    void showStep(Task::Outcome outcome);
+    void connectButtons();
+    void pressButton(TaskAction action);
+    void showStep(TaskScript::Outcome outcome);
     void showInstruction(const QString &text);
 
-    void nextStep();
-    void applyCurrencyFormat();
-    void applyPercentStyle();
-
-    // The task read from a description.
-    void connectScript();
-    void pressButton(TaskAction action);
-    void showScriptStep(TaskScript::Outcome outcome);
-    void showCell(int column, int row);
-
-    Task m_task;
-    std::unique_ptr<TaskScript> m_script;
+    TaskScript m_script;
+    WorksheetModel *m_model = nullptr;
     bool m_painted = false;
 
     SpeedButton *m_autoSumButton = nullptr;

@@ -1,5 +1,7 @@
 #include "worksheetgrid.h"
 
+#include "worksheetmodel.h"
+
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
@@ -48,53 +50,10 @@ private:
     QPointer<QWidget> *m_editor;
 };
 
-// Where a computed cell keeps what the student typed, apart from what it shows.
-constexpr int kTypedRole = Qt::UserRole + 1;
-
-// "B4", as the headers beside the grid name the cell.
-QString cellAddress(int column, int row)
-{
-    return QChar(char16_t(u'A' + column)) + QString::number(row + 1);
-}
-
-// A cell of the worksheet. A screen reader reads it by its address and what it shows, "B4 1000",
-// or "C5" alone when it is empty: the grid's own headers are hidden behind the window's header
-// panels, so the view names no cell itself. On a worksheet with formulas the cell shows its
-// value, and its editor gets what was typed.
-class WorksheetCell : public QTableWidgetItem
-{
-public:
-    QTableWidgetItem *clone() const override { return new WorksheetCell(*this); }
-
-    QVariant data(int role) const override
-    {
-        if (role == Qt::EditRole && computes())
-            return QTableWidgetItem::data(kTypedRole);
-        if (role != Qt::AccessibleTextRole || !tableWidget())
-            return QTableWidgetItem::data(role);
-        const QString shown = QTableWidgetItem::data(Qt::DisplayRole).toString();
-        const QString address = cellAddress(column(), row());
-        return shown.isEmpty() ? address : address + QLatin1Char(' ') + shown;
-    }
-    void setData(int role, const QVariant &value) override
-    {
-        QTableWidgetItem::setData(role == Qt::EditRole && computes() ? kTypedRole : role, value);
-    }
-
-private:
-    bool computes() const
-    {
-        const auto grid = static_cast<const WorksheetGrid *>(tableWidget());
-        return grid && grid->computesCells();
-    }
-};
-
 } // namespace
 
-WorksheetGrid::WorksheetGrid(QWidget *parent) : QTableWidget(parent)
+WorksheetGrid::WorksheetGrid(QWidget *parent) : QTableView(parent)
 {
-    setColumnCount(Worksheet::kColumns);
-    setRowCount(Worksheet::kRows);
     horizontalHeader()->hide();
     verticalHeader()->hide();
     // A section of a table view holds the grid line after its cell.
@@ -119,99 +78,29 @@ WorksheetGrid::WorksheetGrid(QWidget *parent) : QTableWidget(parent)
     setSelectionBehavior(SelectItems);
     setEditTriggers(DoubleClicked | EditKeyPressed | AnyKeyPressed);
     setItemDelegate(new CellDelegate(&m_editor, this));
-    setItemPrototype(new WorksheetCell);
-    // Every cell has its item from the start, so that an empty one is named too.
-    for (int column = 0; column < Worksheet::kColumns; ++column) {
-        for (int row = 0; row < Worksheet::kRows; ++row)
-            setItem(row, column, new WorksheetCell);
-    }
+}
+
+void WorksheetGrid::setWorksheet(WorksheetModel *model)
+{
+    model->setTextRoom(font(), kColumnWidth + kGridLine - kCellMargins);
+    setModel(model);
     // The grid's description follows the current cell.
-    connect(this, &QTableWidget::currentCellChanged, this, [this](int row, int column) {
-        setAccessibleDescription(row < 0 ? QString() : cellAddress(column, row));
-    });
-    setCurrentCell(0, 0);
-}
-
-Worksheet WorksheetGrid::cells() const
-{
-    Worksheet sheet;
-    for (int column = 0; column < Worksheet::kColumns; ++column) {
-        for (int row = 0; row < Worksheet::kRows; ++row) {
-            if (const QTableWidgetItem *cell = item(row, column))
-                sheet.setText(column, row, cell->text());
-        }
-    }
-    return sheet;
-}
-
-void WorksheetGrid::setCells(const Worksheet &sheet)
-{
-    for (int column = 0; column < Worksheet::kColumns; ++column) {
-        for (int row = 0; row < Worksheet::kRows; ++row) {
-            const QString text = sheet.text(column, row);
-            if (QTableWidgetItem *cell = item(row, column))
-                cell->setText(text);
-            else if (!text.isEmpty()) {
-                cell = itemPrototype()->clone();
-                cell->setText(text);
-                setItem(row, column, cell);
-            }
-        }
-    }
-}
-
-void WorksheetGrid::computeCells()
-{
-    m_computes = true;
-    connect(this, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *cell) {
-        if (!m_showing)
-            emit cellTyped(cell->column(), cell->row(), cell->data(Qt::EditRole).toString());
-    });
-}
-
-void WorksheetGrid::showCell(int column, int row, const QString &typed, const QString &shown,
-                             const CellLook &look, bool number)
-{
-    QTableWidgetItem *cell = item(row, column);
-    if (!cell && typed.isEmpty())
-        return;
-    m_showing = true;
-    if (!cell) {
-        cell = itemPrototype()->clone();
-        setItem(row, column, cell);
-    }
-    // What was typed is what the editor opens with: a formula AutoSum put in included.
-    cell->setData(Qt::EditRole, typed);
-    QFont font = this->font();
-    font.setBold(look.bold);
-    font.setItalic(look.italic);
-    font.setUnderline(look.underline);
-    // A cell in the grid's own font keeps none of its own: painting a font of the cell's costs
-    // a lookup for every cell, every time the grid is drawn.
-    if (look.bold || look.italic || look.underline)
-        cell->setFont(font);
-    else
-        cell->setData(Qt::FontRole, QVariant());
-    // A number too wide for its cell is shown as a row of "#", as spreadsheets do, rather than
-    // with its first digits cut off.
-    const QFontMetrics metrics(font);
-    const int room = columnWidth(column) - kCellMargins;
-    cell->setData(Qt::DisplayRole, number && metrics.horizontalAdvance(shown) > room
-                                       ? QString(room / metrics.horizontalAdvance(QLatin1Char('#')),
-                                                 QLatin1Char('#'))
-                                       : shown);
-    // Numbers stand at the right of their cells, text at the left, as in a spreadsheet.
-    cell->setTextAlignment((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
-    m_showing = false;
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &current) {
+                setAccessibleDescription(
+                    current.isValid() ? WorksheetModel::address(current.column(), current.row())
+                                      : QString());
+            });
+    setCurrentIndex(model->index(0, 0));
 }
 
 CellRange WorksheetGrid::selection() const
 {
-    const QList<QTableWidgetSelectionRange> ranges = selectedRanges();
+    const QItemSelection ranges = selectionModel()->selection();
     if (ranges.isEmpty())
         return {currentColumn(), currentRow(), currentColumn(), currentRow()};
-    const QTableWidgetSelectionRange &range = ranges.first();
-    return {range.leftColumn(), range.topRow(), range.rightColumn(), range.bottomRow()};
+    const QItemSelectionRange &range = ranges.first();
+    return {range.left(), range.top(), range.right(), range.bottom()};
 }
 
 void WorksheetGrid::commitEdit()
@@ -232,5 +121,5 @@ void WorksheetGrid::keyPressEvent(QKeyEvent *event)
         edit(currentIndex(), EditKeyPressed, event);
         return;
     }
-    QTableWidget::keyPressEvent(event);
+    QTableView::keyPressEvent(event);
 }

@@ -1,7 +1,9 @@
 #pragma once
 
-#include "worksheet.h"
+#include "sheet.h"
 
+#include <QAbstractItemModel>
+#include <QList>
 #include <QStringList>
 
 // Cells named as on the sheet: "A1" is grid column 0, row 0. The grid's last column and row,
@@ -17,10 +19,25 @@ inline CellName cellName(const QString &name)
     return {name.at(0).unicode() - u'A', name.mid(1).toInt() - 1};
 }
 
-// A sheet written as "B10=1000" entries.
-inline Worksheet sheetOf(const QStringList &entries)
+// The texts of a sheet's cells, for comparing what a grid shows with what is expected.
+class SheetTexts
 {
-    Worksheet sheet;
+public:
+    SheetTexts() : m_texts(Sheet::kColumns * Sheet::kRows) {}
+    QString text(int column, int row) const { return m_texts.at(Sheet::indexOf(column, row)); }
+    void setText(int column, int row, const QString &text)
+    {
+        m_texts[Sheet::indexOf(column, row)] = text;
+    }
+
+private:
+    QList<QString> m_texts;
+};
+
+// A sheet written as "B10=1000" entries.
+inline SheetTexts sheetOf(const QStringList &entries)
+{
+    SheetTexts sheet;
     for (const QString &entry : entries) {
         const qsizetype eq = entry.indexOf(QLatin1Char('='));
         const CellName cell = cellName(entry.left(eq));
@@ -29,13 +46,24 @@ inline Worksheet sheetOf(const QStringList &entries)
     return sheet;
 }
 
+// What a worksheet's cells show.
+inline SheetTexts sheetOf(const QAbstractItemModel *cells)
+{
+    SheetTexts sheet;
+    for (int row = 0; row < Sheet::kRows; ++row) {
+        for (int column = 0; column < Sheet::kColumns; ++column)
+            sheet.setText(column, row, cells->index(row, column).data().toString());
+    }
+    return sheet;
+}
+
 // The filled cells of a sheet in the same notation, for readable failures.
-inline QStringList entriesOf(const Worksheet &sheet)
+inline QStringList entriesOf(const SheetTexts &sheet)
 {
     QStringList entries;
-    for (int row = 0; row < Worksheet::kRows; ++row) {
-        for (int column = 0; column < Worksheet::kColumns; ++column) {
-            if (sheet.isFilled(column, row))
+    for (int row = 0; row < Sheet::kRows; ++row) {
+        for (int column = 0; column < Sheet::kColumns; ++column) {
+            if (!sheet.text(column, row).isEmpty())
                 entries << QStringLiteral("%1%2=%3")
                                .arg(QChar(u'A' + column))
                                .arg(row + 1)

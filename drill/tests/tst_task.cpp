@@ -1,26 +1,81 @@
+// Task 1, the specialities and their fees, played by the task engine from the description the
+// program carries.
 #include "cellnames.h"
-#include "task.h"
+#include "taskscript.h"
 #include "tasktexts.h"
 
 #include <QTest>
 
-using Stage = Task::Stage;
-using Outcome = Task::Outcome;
+#include <memory>
+
+using Outcome = TaskScript::Outcome;
 using namespace TaskTexts;
 
 namespace {
 
-// A task brought to a stage the way a student brings it there.
-Task taskAt(Stage stage)
+// Where task 1 stands: its three steps.
+enum class Stage { Instruction1, Instruction2, Final };
+
+const TaskDescription &firstTask()
 {
-    Task task;
-    if (stage == Stage::Instruction2)
-        task.next(sheetOf(columnOf(u'A', QStringLiteral("спец %1"))));
-    if (stage == Stage::Final) {
-        Worksheet fees = sheetOf(amounts());
-        task.currencyFormat(fees);
+    static const TaskDescription task = TaskDescription::firstTask();
+    return task;
+}
+
+Stage stageOf(const TaskScript &task)
+{
+    return Stage(task.step());
+}
+
+QString instructionFor(Stage stage)
+{
+    return firstTask().steps.at(int(stage)).instruction;
+}
+
+bool currencyEnabled(const TaskScript &task)
+{
+    return task.isEnabled(TaskAction::Currency);
+}
+
+// Every cell of the task's sheet set to what the entries say, the others emptied.
+void fill(TaskScript &task, const QStringList &entries)
+{
+    const SheetTexts sheet = sheetOf(entries);
+    for (int column = 0; column < Sheet::kColumns; ++column) {
+        for (int row = 0; row < Sheet::kRows; ++row)
+            task.type(column, row, sheet.text(column, row));
     }
-    if (task.stage() != stage)
+}
+
+QStringList entriesOf(const TaskScript &task)
+{
+    SheetTexts sheet;
+    for (int column = 0; column < Sheet::kColumns; ++column) {
+        for (int row = 0; row < Sheet::kRows; ++row)
+            sheet.setText(column, row, task.shown(column, row));
+    }
+    return ::entriesOf(sheet);
+}
+
+Outcome press(TaskScript &task, TaskAction action)
+{
+    // Task 1's buttons act on the whole sheet or on their step's cells, never on the selection.
+    return task.press(action, CellRange{}, QPoint());
+}
+
+// A task brought to a stage the way a student brings it there.
+std::unique_ptr<TaskScript> taskAt(Stage stage)
+{
+    auto task = std::make_unique<TaskScript>(firstTask());
+    if (stage == Stage::Instruction2) {
+        fill(*task, columnOf(u'A', QStringLiteral("спец %1")));
+        press(*task, TaskAction::Next);
+    }
+    if (stage == Stage::Final) {
+        fill(*task, amounts());
+        press(*task, TaskAction::Currency);
+    }
+    if (stageOf(*task) != stage)
         qFatal("cannot bring the task to the stage asked for");
     return task;
 }
@@ -37,18 +92,20 @@ private slots:
         // look-alike cannot slip in; the odd spelling and the missing space are the task's own.
         const QString cyrA = QString(QChar(0x0410));
         const QString cyrB = QString(QChar(0x0412));
-        QCOMPARE(Task::instructionFor(Stage::Instruction1),
+        QCOMPARE(firstTask().caption, QStringLiteral("Задание(Формат шрифта)"));
+        QCOMPARE(instructionFor(Stage::Instruction1),
                  QStringLiteral("Введите список специальностей умиверситета в ячейки ") + cyrA +
                      QStringLiteral("1 по ") + cyrA + QStringLiteral("10\nи нажмите Далее"));
-        QCOMPARE(Task::instructionFor(Stage::Instruction2),
+        QCOMPARE(instructionFor(Stage::Instruction2),
                  QStringLiteral("Теперь напротив специальности в ячейках ") + cyrB +
                      QStringLiteral("1-") + cyrB +
                      QStringLiteral("10 введите сумму оплаты за обучение,нажмите кнопку "
                                     "денежного формата"));
-        QCOMPARE(Task::instructionFor(Stage::Final), QStringLiteral("Нажмите Далее"));
-        QCOMPARE(Task::incompleteMessage(), QStringLiteral("Не все поля заполнены"));
+        QCOMPARE(instructionFor(Stage::Final), QStringLiteral("Нажмите Далее"));
+        for (const TaskStep &step : firstTask().steps)
+            QCOMPARE(step.missing, QStringLiteral("Не все поля заполнены"));
 
-        const QString suffix = Task::currencySuffix();
+        const QString suffix = firstTask().suffix;
         QCOMPARE(suffix.size(), 10);
         QCOMPARE(suffix, QStringLiteral(",00") + QStringLiteral("  ") +
                              QString::fromUtf16(u"\u0442\u0435\u043d\u0433\u0435"));
@@ -56,10 +113,11 @@ private slots:
 
     void start()
     {
-        const Task task;
-        QCOMPARE(task.stage(), Stage::Instruction1);
-        QCOMPARE(task.instruction(), Task::instructionFor(Stage::Instruction1));
-        QVERIFY(task.currencyEnabled());
+        const TaskScript task(firstTask());
+        QVERIFY(task.textsOnly());
+        QCOMPARE(stageOf(task), Stage::Instruction1);
+        QCOMPARE(task.instruction(), instructionFor(Stage::Instruction1));
+        QVERIFY(currencyEnabled(task));
     }
 
     void next_data()
@@ -108,11 +166,14 @@ private slots:
         QFETCH(Outcome, outcome);
         QFETCH(Stage, after);
 
-        Task task = taskAt(before);
-        QCOMPARE(task.next(sheetOf(cells)), outcome);
-        QCOMPARE(task.stage(), after);
-        QCOMPARE(task.instruction(), Task::instructionFor(after));
-        QCOMPARE(task.currencyEnabled(), after != Stage::Final);
+        const auto task = taskAt(before);
+        fill(*task, cells);
+        QCOMPARE(press(*task, TaskAction::Next), outcome);
+        if (outcome == Outcome::Incomplete)
+            QCOMPARE(task->message(), kIncomplete);
+        QCOMPARE(stageOf(*task), after);
+        QCOMPARE(task->instruction(), instructionFor(after));
+        QCOMPARE(currencyEnabled(*task), after != Stage::Final);
     }
 
     void currency_data()
@@ -166,12 +227,12 @@ private slots:
         QFETCH(Stage, after);
         QFETCH(QStringList, expected);
 
-        Task task = taskAt(before);
-        Worksheet sheet = sheetOf(cells);
-        QCOMPARE(task.currencyFormat(sheet), outcome);
-        QCOMPARE(entriesOf(sheet), entriesOf(sheetOf(expected)));
-        QCOMPARE(task.stage(), after);
-        QCOMPARE(task.currencyEnabled(), after != Stage::Final);
+        const auto task = taskAt(before);
+        fill(*task, cells);
+        QCOMPARE(press(*task, TaskAction::Currency), outcome);
+        QCOMPARE(entriesOf(*task), entriesOf(sheetOf(expected)));
+        QCOMPARE(stageOf(*task), after);
+        QCOMPARE(currencyEnabled(*task), after != Stage::Final);
     }
 
     void percent_data()
@@ -196,10 +257,15 @@ private slots:
         QFETCH(int, presses);
         QFETCH(QStringList, expected);
 
-        Worksheet sheet = sheetOf(cells);
-        for (int k = 0; k < presses; ++k)
-            Task::percentStyle(sheet);
-        QCOMPARE(entriesOf(sheet), entriesOf(sheetOf(expected)));
+        // The percent button acts at every stage.
+        for (const Stage stage : {Stage::Instruction1, Stage::Instruction2, Stage::Final}) {
+            const auto task = taskAt(stage);
+            fill(*task, cells);
+            for (int k = 0; k < presses; ++k)
+                QCOMPARE(press(*task, TaskAction::Percent), Outcome::Nothing);
+            QCOMPARE(entriesOf(*task), entriesOf(sheetOf(expected)));
+            QCOMPARE(stageOf(*task), stage);
+        }
     }
 };
 

@@ -1,5 +1,6 @@
 #include "accessibletree.h"
 #include "contrast.h"
+#include "sheet.h"
 #include "tasktexts.h"
 #include "taskwindow.h"
 #include "windowtest.h"
@@ -49,18 +50,17 @@ QStringList snapshot(const QWidget *window)
 {
     QStringList cells;
     const WorksheetGrid *grid = gridOf(window);
-    for (int row = 0; row < grid->rowCount(); ++row) {
-        for (int column = 0; column < grid->columnCount(); ++column) {
-            if (const QTableWidgetItem *item = grid->item(row, column)) {
-                const QFont font = item->font();
-                cells << QStringLiteral("%1,%2=%3 %4%5%6")
-                             .arg(column)
-                             .arg(row)
-                             .arg(item->text())
-                             .arg(font.bold())
-                             .arg(font.italic())
-                             .arg(font.underline());
-            }
+    for (int row = 0; row < grid->model()->rowCount(); ++row) {
+        for (int column = 0; column < grid->model()->columnCount(); ++column) {
+            const QModelIndex item = grid->model()->index(row, column);
+            const QFont font = item.data(Qt::FontRole).value<QFont>();
+            cells << QStringLiteral("%1,%2=%3 %4%5%6")
+                         .arg(column)
+                         .arg(row)
+                         .arg(item.data().toString())
+                         .arg(font.bold())
+                         .arg(font.italic())
+                         .arg(font.underline());
         }
     }
     return cells;
@@ -193,7 +193,7 @@ private slots:
             if (node.role == QAccessible::Cell)
                 cells << node.name;
         }
-        QCOMPARE(cells.size(), Worksheet::kColumns * Worksheet::kRows);
+        QCOMPARE(cells.size(), Sheet::kColumns * Sheet::kRows);
         QVERIFY(cells.contains(QStringLiteral("A2 спец")));
         QVERIFY(cells.contains(QStringLiteral("B4 1000")));
         for (const QString &empty : {QStringLiteral("A1"), QStringLiteral("B3"),
@@ -203,7 +203,7 @@ private slots:
         for (const QString &name : cells)
             QVERIFY2(named.match(name).hasMatch(), qPrintable(name));
         cells.removeDuplicates();
-        QCOMPARE(cells.size(), Worksheet::kColumns * Worksheet::kRows);
+        QCOMPARE(cells.size(), Sheet::kColumns * Sheet::kRows);
 
         QTest::keyClick(grid(), Qt::Key_Right);
         QTest::keyClick(grid(), Qt::Key_Down);
@@ -267,9 +267,9 @@ private slots:
         QStringList shown;
         for (const QString &entry : expected) {
             const QString cell = entry.section(QLatin1Char('='), 0, 0);
-            const QTableWidgetItem *item =
-                grid()->item(cell.mid(1).toInt() - 1, cell.at(0).unicode() - u'A');
-            shown << cell + QLatin1Char('=') + (item ? item->text() : QString());
+            const QModelIndex item =
+                grid()->model()->index(cell.mid(1).toInt() - 1, cell.at(0).unicode() - u'A');
+            shown << cell + QLatin1Char('=') + item.data().toString();
         }
         QCOMPARE(shown, expected);
         QCOMPARE(m_form->focusWidget(), grid());
@@ -372,8 +372,8 @@ private slots:
             enter(entry);
         QTest::keyClick(focus(), Qt::Key_4, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(instruction(), kFinal);
-        QCOMPARE(grid()->item(0, 1)->text(), QStringLiteral("1000,00  тенге"));
-        QCOMPARE(grid()->item(9, 1)->text(), QStringLiteral("10000,00  тенге"));
+        QCOMPARE(grid()->model()->index(0, 1).data().toString(), QStringLiteral("1000,00  тенге"));
+        QCOMPARE(grid()->model()->index(9, 1).data().toString(), QStringLiteral("10000,00  тенге"));
 
         boxes = answerMessageBoxes([this] { pressNext(); });
         QCOMPARE(boxes.count(), 0);

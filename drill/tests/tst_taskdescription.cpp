@@ -116,6 +116,7 @@ private slots:
             TaskDescription::parse(goodFile(), kFileName, &error);
         QVERIFY2(task, qPrintable(error));
         QCOMPARE(task->caption, QStringLiteral("Задание(Формат шрифта)"));
+        QVERIFY(task->suffix.isEmpty());
         QCOMPARE(task->steps.size(), 3);
 
         const TaskStep &headers = task->steps.at(0);
@@ -321,6 +322,12 @@ private slots:
             "неизвестный ключ «title»");
         row("step key in task", "[task]\ncaption = T\nend = yes\n" + last, 3,
             "неизвестный ключ «end»");
+        row("suffix twice", "[task]\ncaption = T\nsuffix = a\nsuffix = b\n" + last, 4,
+            "ключ «suffix» повторяется в разделе [task]");
+        row("suffix in a step", task + "[step]\ninstruction = I\nsuffix = a\nend = yes\n", 5,
+            "неизвестный ключ «suffix» в разделе [step]");
+        row("empty suffix", "[task]\ncaption = T\nsuffix =\n" + last, 3,
+            "у ключа «suffix» пустое значение");
         row("upper-case key", withFifthLine("Filled = A1"), 5, "неизвестный ключ «Filled»");
         row("unknown section", withFifthLine("[steps]"), 5, "неизвестный раздел «[steps]»");
         row("upper-case section", withFifthLine("[Step]"), 5, "неизвестный раздел");
@@ -482,6 +489,10 @@ private slots:
         QTest::newRow("3") << tasks + "/3/task.ini" << QStringLiteral("Задание(Автосумма)");
         QTest::newRow("4") << tasks + "/4/task.ini" << QStringLiteral("Задание(Процентный формат)");
         QTest::newRow("5") << tasks + "/5/task.ini" << QStringLiteral("Задание(Бюджет)");
+        // Task 1 as the program carries it, the same file.
+        QTest::newRow("1, built in") << QStringLiteral(":/drill/tasks/1/task.ini")
+                                     << QStringLiteral("Задание(Формат шрифта)");
+        QTest::newRow("1") << tasks + "/1/task.ini" << QStringLiteral("Задание(Формат шрифта)");
     }
     void shippedTasks()
     {

@@ -116,10 +116,7 @@ private slots:
                     const int row =
                         action < 12 ? int(random.bounded(11)) : int(random.bounded(kRows));
                     const QString text = texts[int(random.bounded(texts.size()))];
-                    if (auto item = grid->item(row, column))
-                        item->setText(text);
-                    else
-                        grid->setItem(row, column, new QTableWidgetItem(text));
+                    grid->model()->setData(grid->model()->index(row, column), text);
                     model.cell(column, row) = text;
                 } else if (action < 16) {
                     boxes =
@@ -144,8 +141,8 @@ private slots:
                 QVERIFY2(currency->isEnabled() == model.currencyEnabled, where.constData());
                 for (int column = 0; column < kColumns; ++column) {
                     for (int row = 0; row < kRows; ++row) {
-                        const QTableWidgetItem *item = grid->item(row, column);
-                        QVERIFY2((item ? item->text() : QString()) == model.cell(column, row),
+                        QVERIFY2(grid->model()->index(row, column).data().toString() ==
+                                     model.cell(column, row),
                                  where.constData());
                     }
                 }

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QHash>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -120,15 +121,14 @@ class TestTaskPlayer : public QObject
     QString looks(const QString &name) const
     {
         const CellName cell = cellName(name);
-        const QTableWidgetItem *item = grid()->item(cell.row, cell.column);
-        if (!item)
-            return QString();
-        QString text = item->text();
-        if (item->font().bold())
+        const QModelIndex item = grid()->model()->index(cell.row, cell.column);
+        QString text = item.data().toString();
+        const QFont font = item.data(Qt::FontRole).value<QFont>();
+        if (font.bold())
             text += QStringLiteral(" [b]");
-        if (item->font().italic())
+        if (font.italic())
             text += QStringLiteral(" [i]");
-        if (item->font().underline())
+        if (font.underline())
             text += QStringLiteral(" [u]");
         return text;
     }
@@ -298,12 +298,73 @@ private slots:
         load(3);
         enter(QStringLiteral("B1"), QStringLiteral("123456789012345"));
         enter(QStringLiteral("C1"), QStringLiteral("Длинное название статьи"));
-        const QString wide = grid()->item(0, 1)->text();
+        const QString wide = grid()->model()->index(0, 1).data().toString();
         QVERIFY2(!wide.isEmpty() && wide == QString(wide.size(), QLatin1Char('#')),
                  qPrintable(wide));
-        QCOMPARE(grid()->item(0, 1)->data(Qt::EditRole).toString(),
+        QCOMPARE(grid()->model()->index(0, 1).data(Qt::EditRole).toString(),
                  QStringLiteral("123456789012345"));
-        QCOMPARE(grid()->item(0, 2)->text(), QStringLiteral("Длинное название статьи"));
+        QCOMPARE(grid()->model()->index(0, 2).data().toString(),
+                 QStringLiteral("Длинное название статьи"));
+    }
+
+    // A toolbar press tells the grid of the cells it changed and of no others, so that only
+    // those are drawn again.
+    void pressRepaintsChangedCells_data()
+    {
+        QTest::addColumn<int>("task");
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QString>("selection");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("pressedBefore");
+        QTest::addColumn<QStringList>("changed");
+
+        QTest::newRow("bold on two cells") << 2 << QStringList{"A1=Предмет", "B1=Оценка"} << "A1:B1"
+                                           << "SpeedButton4" << 0 << QStringList{"A1", "B1"};
+        QTest::newRow("bold off again") << 2 << QStringList{"A1=Предмет"} << "A1"
+                                        << "SpeedButton4" << 1 << QStringList{"A1"};
+        QTest::newRow("currency on a column")
+            << 5 << QStringList{"B1=1", "B2=2"} << "B1:B3"
+            << "SpeedButton5" << 0 << QStringList{"B1", "B2", "B3"};
+        QTest::newRow("currency again: nothing changes") << 5 << QStringList{"B1=1"} << "B1:B3"
+                                                         << "SpeedButton5" << 1 << QStringList{};
+        QTest::newRow("AutoSum: the cell it fills")
+            << 3 << QStringList{"B1=3200", "B2=2850", "B3=4"} << "B4"
+            << "SpeedButton2" << 0 << QStringList{"B4"};
+        QTest::newRow("AutoSum with nothing to sum") << 3 << QStringList{} << "C5"
+                                                     << "SpeedButton2" << 0 << QStringList{};
+    }
+
+    void pressRepaintsChangedCells()
+    {
+        QFETCH(int, task);
+        QFETCH(QStringList, entries);
+        QFETCH(QString, selection);
+        QFETCH(QString, button);
+        QFETCH(int, pressedBefore);
+        QFETCH(QStringList, changed);
+
+        load(task);
+        for (const QString &entry : entries)
+            enter(entry.section(u'=', 0, 0), entry.section(u'=', 1));
+        select(selection);
+        auto toolbarButton = control<QAbstractButton>(m_form.get(), button);
+        for (int k = 0; k < pressedBefore; ++k)
+            QTest::mouseClick(toolbarButton, Qt::LeftButton);
+        QSignalSpy repaint(grid()->model(), &QAbstractItemModel::dataChanged);
+        const MessageBoxes boxes =
+            answerMessageBoxes([&] { QTest::mouseClick(toolbarButton, Qt::LeftButton); });
+        QCOMPARE(boxes.count(), 0);
+        QStringList told;
+        for (const QList<QVariant> &signal : repaint) {
+            const QModelIndex first = signal.at(0).toModelIndex();
+            const QModelIndex last = signal.at(1).toModelIndex();
+            for (int row = first.row(); row <= last.row(); ++row) {
+                for (int column = first.column(); column <= last.column(); ++column)
+                    told << QStringLiteral("%1%2").arg(QChar(u'A' + column)).arg(row + 1);
+            }
+        }
+        told.sort();
+        QCOMPARE(told, changed);
     }
 
     // The sum AutoSum puts in is a formula: the cell shows its value and opens on its text.
@@ -316,10 +377,9 @@ private slots:
         QTest::mouseClick(control<QAbstractButton>(m_form.get(), QStringLiteral("SpeedButton2")),
                           Qt::LeftButton);
         QCoreApplication::processEvents();
-        const QTableWidgetItem *b6 = grid()->item(5, 1);
-        QVERIFY(b6);
-        QCOMPARE(b6->text(), QStringLiteral("1500"));
-        QCOMPARE(b6->data(Qt::EditRole).toString(), QStringLiteral("=СУММ(B1:B5)"));
+        const QModelIndex b6 = grid()->model()->index(5, 1);
+        QCOMPARE(b6.data().toString(), QStringLiteral("1500"));
+        QCOMPARE(b6.data(Qt::EditRole).toString(), QStringLiteral("=СУММ(B1:B5)"));
 
         // Opened and closed again unchanged, the cell keeps its sum.
         QTest::keyClick(grid(), Qt::Key_F2);
@@ -327,7 +387,7 @@ private slots:
         QTest::keyClick(m_form->focusWidget(), Qt::Key_Return);
         QCoreApplication::processEvents();
         QVERIFY(!grid()->isEditing());
-        QCOMPARE(grid()->item(5, 1)->text(), QStringLiteral("1500"));
+        QCOMPARE(grid()->model()->index(5, 1).data().toString(), QStringLiteral("1500"));
     }
 
     void percentTask_data()

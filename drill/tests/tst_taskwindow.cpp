@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -39,6 +40,11 @@ class TestTaskWindow : public QObject
     QAbstractButton *button(const QString &name) const
     {
         return control<QAbstractButton>(m_form.get(), name);
+    }
+    // What a cell shows.
+    QString cell(int row, int column) const
+    {
+        return grid()->model()->index(row, column).data().toString();
     }
     QString instruction() const { return textOf(m_form.get(), QStringLiteral("Memo1")); }
     QWidget *focus() const { return m_form->focusWidget(); }
@@ -107,9 +113,9 @@ private slots:
         QCOMPARE(focus(), grid());
         QCOMPARE(grid()->currentColumn(), 0);
         QCOMPARE(grid()->currentRow(), 0);
-        QCOMPARE(grid()->columnCount(), 14);
-        QCOMPARE(grid()->rowCount(), 18);
-        QCOMPARE(entriesOf(grid()->cells()), QStringList());
+        QCOMPARE(grid()->model()->columnCount(), 14);
+        QCOMPARE(grid()->model()->rowCount(), 18);
+        QCOMPARE(entriesOf(sheetOf(grid()->model())), QStringList());
 
         const auto image = control<QLabel>(m_form.get(), QStringLiteral("Image1"));
         QCOMPARE(image->pixmap().size(), QSize(903, 68));
@@ -258,7 +264,7 @@ private slots:
     void editingKeys()
     {
         enter(QStringLiteral("A1=старое"));
-        QCOMPARE(grid()->item(0, 0)->text(), QStringLiteral("старое"));
+        QCOMPARE(cell(0, 0), QStringLiteral("старое"));
         QCOMPARE(grid()->currentIndex(), grid()->model()->index(0, 0));
         QVERIFY(!grid()->isEditing());
 
@@ -266,7 +272,7 @@ private slots:
         typeText(focus(), QStringLiteral("н"));
         QTest::keyClick(focus(), Qt::Key_Return);
         QCoreApplication::processEvents();
-        QCOMPARE(grid()->item(0, 0)->text(), QStringLiteral("н"));
+        QCOMPARE(cell(0, 0), QStringLiteral("н"));
 
         // F2 and Enter open the text with all of it selected; Enter closes it in place.
         for (Qt::Key key : {Qt::Key_F2, Qt::Key_Return}) {
@@ -282,8 +288,8 @@ private slots:
             QVERIFY(!grid()->isEditing());
             QCOMPARE(focus(), grid());
             QCOMPARE(grid()->currentIndex(), grid()->model()->index(0, 0));
-            QCOMPARE(grid()->item(0, 0)->text(), QStringLiteral("нет"));
-            grid()->item(0, 0)->setText(QStringLiteral("н"));
+            QCOMPARE(cell(0, 0), QStringLiteral("нет"));
+            grid()->model()->setData(grid()->model()->index(0, 0), QStringLiteral("н"));
         }
     }
 
@@ -293,12 +299,12 @@ private slots:
         QTest::keyClick(grid(), Qt::Key_Right, Qt::ShiftModifier);
         QTest::keyClick(grid(), Qt::Key_Down, Qt::ShiftModifier);
         QTest::keyClick(grid(), Qt::Key_Down, Qt::ShiftModifier);
-        const QList<QTableWidgetSelectionRange> ranges = grid()->selectedRanges();
+        const QItemSelection ranges = grid()->selectionModel()->selection();
         QCOMPARE(ranges.size(), 1);
-        QCOMPARE(ranges.first().leftColumn(), 1);
-        QCOMPARE(ranges.first().topRow(), 1);
-        QCOMPARE(ranges.first().columnCount(), 2);
-        QCOMPARE(ranges.first().rowCount(), 3);
+        QCOMPARE(ranges.first().left(), 1);
+        QCOMPARE(ranges.first().top(), 1);
+        QCOMPARE(ranges.first().width(), 2);
+        QCOMPARE(ranges.first().height(), 3);
     }
 
     // The whole first step without the mouse: the list, Tab to "Далее", Enter.
@@ -426,8 +432,45 @@ private slots:
         QCOMPARE(this->instruction(), instruction);
         QCOMPARE(button(QStringLiteral("SpeedButton5"))->isEnabled(), currencyEnabled);
         QVERIFY(button(QStringLiteral("SpeedButton6"))->isEnabled());
-        QCOMPARE(entriesOf(grid()->cells()), entriesOf(sheetOf(expected)));
+        QCOMPARE(entriesOf(sheetOf(grid()->model())), entriesOf(sheetOf(expected)));
         QVERIFY(m_form->isVisible());
+    }
+
+    // The suffix goes on the cells it changes, and only those are drawn again.
+    void pressRepaintsChangedCells()
+    {
+        const QStringList list = columnOf(u'A', QStringLiteral("спец %1"));
+        for (const QString &entry : list + amounts())
+            enter(entry);
+        QSignalSpy repaint(grid()->model(), &QAbstractItemModel::dataChanged);
+        const auto told = [&repaint] {
+            QStringList cells;
+            for (const QList<QVariant> &signal : std::as_const(repaint)) {
+                const QModelIndex first = signal.at(0).toModelIndex();
+                const QModelIndex last = signal.at(1).toModelIndex();
+                for (int row = first.row(); row <= last.row(); ++row) {
+                    for (int column = first.column(); column <= last.column(); ++column)
+                        cells << QStringLiteral("%1%2").arg(QChar(u'A' + column)).arg(row + 1);
+                }
+            }
+            repaint.clear();
+            cells.sort();
+            return cells;
+        };
+        const auto cellsOf = [](const QStringList &entries) {
+            QStringList cells;
+            for (const QString &entry : entries)
+                cells << entry.section(u'=', 0, 0);
+            cells.sort();
+            return cells;
+        };
+
+        press(QStringLiteral("Button1"));
+        QCOMPARE(told(), QStringList());
+        press(QStringLiteral("SpeedButton5"));
+        QCOMPARE(told(), cellsOf(amounts()));
+        press(QStringLiteral("SpeedButton6"));
+        QCOMPARE(told(), cellsOf(list + amounts()));
     }
 
     void finalNextEndsProgram()
@@ -437,7 +480,7 @@ private slots:
         press(QStringLiteral("Button1"));
         press(QStringLiteral("SpeedButton5"));
         QCOMPARE(instruction(), kFinal);
-        QCOMPARE(grid()->item(0, 1)->text(), QStringLiteral("1000,00  тенге"));
+        QCOMPARE(cell(0, 1), QStringLiteral("1000,00  тенге"));
 
         // Whatever the cells hold by then: A1 emptied.
         goTo(0, 0);
@@ -445,7 +488,7 @@ private slots:
         QTest::keyClick(focus(), Qt::Key_Backspace);
         QTest::keyClick(focus(), Qt::Key_Return);
         QCoreApplication::processEvents();
-        QVERIFY(grid()->item(0, 0)->text().isEmpty());
+        QVERIFY(cell(0, 0).isEmpty());
 
         // The program's own event loop must end; a guard stops it should the window stay.
         const MessageBoxes boxes = answerMessageBoxes([this] {
