@@ -494,11 +494,16 @@ def main():
                 check_page(full, report, args.strict)
             elif name.endswith(".svg"):
                 check_svg(full, report)
-    for name in ("course.css", "course.js", "player.js"):
+    player = os.path.join(COURSE, "player")
+    scripts = sorted(os.path.join("player", f) for f in os.listdir(player) if f.endswith(".js"))
+    for name in ["course.css", "course.js"] + scripts:
         with open(os.path.join(COURSE, name), encoding="utf-8") as f:
             text = f.read()
         if re.search(r"https?://|localStorage\s*\.|document\.cookie\s*=|fetch\(|XMLHttpRequest", text):
             report.error(os.path.join(COURSE, name), "сетевые адреса и хранилища браузера не допускаются")
+        # Файл сценария читают целиком: у каждого одна задача, и он не длиннее тысячи строк.
+        if name.endswith(".js") and text.count("\n") > 1000:
+            report.error(os.path.join(COURSE, name), "больше 1000 строк: разделите по задачам")
     if args.browser:
         run_browser(report, pages)
     for w in report.warnings:

@@ -167,9 +167,16 @@ def norm(s):
     return re.sub(r"\s+", " ", s or "").strip()
 
 
+# Файлы проигрывателя в том порядке, в каком страница их подключает: каждый берёт имена
+# у подключённых раньше.
+PLAYER = ["base", "cells", "book", "layout", "steps", "ribbon", "dialogs", "sheetview", "view",
+          "controls"]
+PLAYER_SCRIPTS = ["../player/%s.js" % name for name in PLAYER]
+
+
 def ribbon_ids():
-    """Кнопки ленты проигрывателя (id), прочитанные из player.js."""
-    path = os.path.join(COURSE, "player.js")
+    """Кнопки ленты проигрывателя (id), прочитанные из player/ribbon.js."""
+    path = os.path.join(COURSE, "player", "ribbon.js")
     try:
         text = open(path, encoding="utf-8").read()
     except OSError:
@@ -424,8 +431,9 @@ class Checker:
         want_crumbs = "Видеоматериал → " + GROUPS[group]
         if norm(p.crumbs) != want_crumbs:
             self.err("строка <p class=\"crumbs\"> должна быть «%s»" % want_crumbs)
-        if "../player.js" not in p.scripts:
-            self.err("нужен <script src=\"../player.js\" defer>")
+        if [src for src in p.scripts if src.startswith("../player")] != PLAYER_SCRIPTS:
+            self.err("нужны файлы проигрывателя по порядку: "
+                     + ", ".join("<script src=\"%s\" defer>" % src for src in PLAYER_SCRIPTS))
         if p.styles != ["../course.css"]:
             self.err("нужна одна таблица стилей ../course.css")
         if not p.has_demo_div:
@@ -521,6 +529,11 @@ def main():
     else:
         pages = sorted(os.path.join(VIDEO, f) for f in os.listdir(VIDEO) if f.endswith(".html")) if os.path.isdir(VIDEO) else []
     errors, warnings = [], []
+    folder = os.path.join(COURSE, "player")
+    files = sorted(f for f in os.listdir(folder) if f.endswith(".js")) if os.path.isdir(folder) else []
+    if files != sorted(name + ".js" for name in PLAYER):
+        errors.append("player/: файлы %s, а страницы подключают %s"
+                      % (", ".join(files), ", ".join(name + ".js" for name in PLAYER)))
     for path in pages:
         Checker(path, errors, warnings).run()
     if args.browser:
