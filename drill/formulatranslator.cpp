@@ -178,16 +178,27 @@ private:
     }
 
     using Level = Operand (Parser::*)();
+    enum class Operation { Plain, Arithmetic, Comparison };
+
+    // ixion 0.17 reads a text cell as 0 under "*", "/", "^", "%" and a minus sign, where a
+    // spreadsheet gives #ЗНАЧ!; its "+" does fail on text, so a cell goes to those as "(A1+0)".
+    static QString numeric(const Operand &operand)
+    {
+        return operand.area ? QStringLiteral("(%1+0)").arg(operand.text) : operand.text;
+    }
 
     // Every operation goes to ixion in brackets, so that ixion cannot order them otherwise than
     // a spreadsheet does (ixion's 2^3^2 is 512, a spreadsheet's is 64).
-    Operand binary(const QStringList &operators, Level next, bool compares = false)
+    Operand binary(const QStringList &operators, Level next, Operation operation = Operation::Plain)
     {
         Operand left = (this->*next)();
         QString op;
         while (takeOperator(operators, &op)) {
             const Operand right = (this->*next)();
-            left = {u'(' + left.text + op + right.text + u')', std::nullopt, compares};
+            const bool arithmetic = operation == Operation::Arithmetic;
+            left = {u'(' + (arithmetic ? numeric(left) : left.text) + op +
+                        (arithmetic ? numeric(right) : right.text) + u')',
+                    std::nullopt, operation == Operation::Comparison};
         }
         return left;
     }
@@ -197,29 +208,37 @@ private:
         static const QStringList operators = {QStringLiteral("="),  QStringLiteral("<>"),
                                               QStringLiteral("<"),  QStringLiteral(">"),
                                               QStringLiteral("<="), QStringLiteral(">=")};
-        return binary(operators, &Parser::concatenation, true);
+        return binary(operators, &Parser::concatenation, Operation::Comparison);
     }
 
     Operand concatenation() { return binary({QStringLiteral("&")}, &Parser::sum); }
 
     Operand sum() { return binary({QStringLiteral("+"), QStringLiteral("-")}, &Parser::product); }
 
-    Operand product() { return binary({QStringLiteral("*"), QStringLiteral("/")}, &Parser::power); }
+    Operand product()
+    {
+        return binary({QStringLiteral("*"), QStringLiteral("/")}, &Parser::power,
+                      Operation::Arithmetic);
+    }
 
-    Operand power() { return binary({QStringLiteral("^")}, &Parser::signedOperand); }
+    Operand power()
+    {
+        return binary({QStringLiteral("^")}, &Parser::signedOperand, Operation::Arithmetic);
+    }
 
     Operand signedOperand()
     {
         QString sign;
         if (takeOperator({QStringLiteral("-"), QStringLiteral("+")}, &sign)) {
-            const Operand operand = signedOperand();
-            return {sign == u'-' ? QStringLiteral("(-%1)").arg(operand.text) : operand.text,
-                    std::nullopt, false};
+            Operand operand = signedOperand();
+            if (sign == u'-')
+                operand = {QStringLiteral("(-%1)").arg(numeric(operand)), std::nullopt, false};
+            return operand;
         }
         Operand operand = primary();
         QString percent;
         while (takeOperator({QStringLiteral("%")}, &percent))
-            operand = {QStringLiteral("(%1/100)").arg(operand.text), std::nullopt, false};
+            operand = {QStringLiteral("(%1/100)").arg(numeric(operand)), std::nullopt, false};
         return operand;
     }
 

@@ -276,7 +276,12 @@
       if (t.t === 'num') return { k: 'val', v: t.v };
       if (t.t === 'str') return { k: 'val', v: t.v };
       if (t.t === 'err') return { k: 'val', v: E(t.v) };
-      if (t.t === 'ref') return { k: 'ref', sheet: t.sheet, a: refPart(t.a), b: t.b ? refPart(t.b) : null };
+      if (t.t === 'ref') {
+        var from = refPart(t.a), to = t.b ? refPart(t.b) : null;
+        // За краем листа (A1048577, XFE1) это не адрес, а имя, и без такого имени — #ИМЯ?.
+        if (refPartText(from) === null || (to && refPartText(to) === null)) return { k: 'name', v: t.s };
+        return { k: 'ref', sheet: t.sheet, a: from, b: to };
+      }
       if (t.t === 'name') {
         if (/^истина$/i.test(t.v)) return { k: 'val', v: true };
         if (/^ложь$/i.test(t.v)) return { k: 'val', v: false };
@@ -479,7 +484,11 @@
       case 'fn': {
         var f = FUNCS[n.v];
         if (!f) return E('#ИМЯ?');
-        var args = n.args.map(function (a) { return self.ev(a, si); });
+        // Ссылка в аргументе — диапазон, даже из одной ячейки: текст в ней функции пропускают,
+        // как в диапазоне (СУММ(A5) с текстом в A5 — 0, а не #ЗНАЧ!).
+        var args = n.args.map(function (a) {
+          return self.ev(a.k === 'ref' && !a.b ? { k: 'ref', sheet: a.sheet, a: a.a, b: a.a } : a, si);
+        });
         return f(args, this);
       }
       case 'bin': {

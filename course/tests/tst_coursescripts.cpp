@@ -1,12 +1,18 @@
 // The course pages' scripts in the real web engine, on the pages as the course root has them:
 // every self-test graded by sets of answers, the glossary's filter, the demonstration player.
+#include "formulacases.h"
 #include "pagemap.h"
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebEnginePage>
+
+#include <memory>
 
 namespace {
 
@@ -68,6 +74,20 @@ const char *kMarkAndGrade = R"(
   });
   var g = CourseQuiz.grade(form);
   return {right: g.right, total: g.total, unanswered: g.unanswered.length, single: single};
+}))";
+
+// The value the player's calculator gives a formula typed into a cell of a sheet, as the table
+// of formula cases writes it: a number, an error, a truth value, or a text in quotes.
+const char *kFormulaResult = R"(
+(function (cells, into, formula) {
+  var D = CourseDemo, sheet = Object.assign({}, cells);
+  sheet[into] = formula;
+  var st = D.initialState({ sheets: [{ cells: sheet }] });
+  var at = D.parseA1(into), v = new D.Calc(st).value(0, at.c, at.r);
+  if (D.isErr(v)) return v.e;
+  if (typeof v === 'boolean') return v ? 'ИСТИНА' : 'ЛОЖЬ';
+  if (typeof v === 'number') return v;
+  return '"' + v + '"';
 }))";
 
 } // namespace
@@ -147,6 +167,38 @@ private slots:
                     .contains(QStringLiteral("Ничего не найдено")));
     }
 
+    // The player computes the formulas the drill's engine computes, to the same values
+    // (tst_formulaengine reads the same table).
+    void sharedFormulas_data()
+    {
+        QTest::addColumn<QString>("formula");
+        QTest::addColumn<QString>("result");
+        const FormulaCases table = readFormulaCases(QStringLiteral(FORMULA_CASES));
+        QVERIFY(table.cases.size() > 50);
+        for (const FormulaCase &row : table.cases)
+            QTest::newRow(qPrintable(row.name)) << row.formula << row.result;
+    }
+    void sharedFormulas()
+    {
+        QFETCH(QString, formula);
+        QFETCH(QString, result);
+        if (!m_playerPage) {
+            m_playerPage = std::make_unique<Page>(QStringLiteral("/video/1_1.html"));
+            QTRY_VERIFY(m_playerPage->run(QStringLiteral("typeof CourseDemo.Calc")).toString() ==
+                        "function");
+        }
+        const FormulaCases table = readFormulaCases(QStringLiteral(FORMULA_CASES));
+        QJsonObject cells;
+        for (const auto &[cell, typed] : table.sheet)
+            cells.insert(cell, typed);
+        const QJsonArray arguments{cells, table.into, formula};
+        const QVariant got = m_playerPage->run(
+            QString::fromUtf8(kFormulaResult) +
+            QStringLiteral(".apply(null, %1)")
+                .arg(QString::fromUtf8(QJsonDocument(arguments).toJson(QJsonDocument::Compact))));
+        QVERIFY2(matchesResult(result, got), qPrintable(got.toString()));
+    }
+
     void playerSteps_data()
     {
         QTest::addColumn<QString>("path");
@@ -180,6 +232,9 @@ private slots:
         QVERIFY(page.run(QStringLiteral("CoursePlayer.play().playing")).toBool());
         QVERIFY(!page.run(QStringLiteral("CoursePlayer.pause().playing")).toBool());
     }
+
+private:
+    std::unique_ptr<Page> m_playerPage;
 };
 
 QTEST_MAIN(TestCourseScripts)

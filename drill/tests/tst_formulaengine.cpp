@@ -1,4 +1,5 @@
 #include "cellnames.h"
+#include "formulacases.h"
 #include "formulaengine.h"
 #include "worksheet.h"
 
@@ -73,6 +74,19 @@ void replacedRow(const char *name, const QString &replacement, const QStringList
                  const QString &shownB1, const QString &shownC1)
 {
     QTest::newRow(name) << replacement << changed << shownB1 << shownC1;
+}
+
+// What the engine gave, as the table of shared cases writes it: a number as a double, an error
+// or a truth value as shown, a text in quotes.
+QVariant resultAt(const FormulaEngine &engine, const QString &name)
+{
+    const QPoint cell = at(name);
+    if (const std::optional<double> number = engine.number(cell.x(), cell.y()))
+        return *number;
+    const QString shown = engine.shown(cell.x(), cell.y());
+    if (shown.startsWith(u'#') || shown == u"ИСТИНА" || shown == u"ЛОЖЬ")
+        return shown;
+    return QString(u'"' + shown + u'"');
 }
 
 void autoSumRow(const char *name, const QStringList &sheet, const QString &cell,
@@ -188,6 +202,31 @@ private slots:
         typeAt(engine, QStringLiteral("G1"), formula);
         QCOMPARE(shownAt(engine, QStringLiteral("G1")), shown);
         QCOMPARE(engine.typed(6, 0), formula);
+    }
+
+    // The cases the demonstrations' player is held to as well (tst_coursescripts).
+    void sharedCases_data()
+    {
+        QTest::addColumn<QString>("formula");
+        QTest::addColumn<QString>("result");
+        const FormulaCases table = readFormulaCases(QStringLiteral(FORMULA_CASES));
+        QVERIFY(table.cases.size() > 50);
+        for (const FormulaCase &row : table.cases)
+            QTest::newRow(qPrintable(row.name)) << row.formula << row.result;
+    }
+
+    void sharedCases()
+    {
+        QFETCH(QString, formula);
+        QFETCH(QString, result);
+
+        const FormulaCases table = readFormulaCases(QStringLiteral(FORMULA_CASES));
+        FormulaEngine engine;
+        for (const auto &[cell, typed] : table.sheet)
+            typeAt(engine, cell, typed);
+        typeAt(engine, table.into, formula);
+        const QVariant got = resultAt(engine, table.into);
+        QVERIFY2(matchesResult(result, got), qPrintable(got.toString()));
     }
 
     void errors_data()

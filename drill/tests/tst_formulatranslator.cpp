@@ -46,11 +46,18 @@ private slots:
         translationRow("sum before product", "1+2*3", "(1+(2*3))");
         translationRow("left to right", "8-2-1", "((8-2)-1)");
         translationRow("power left to right", "2^3^2", "((2^3)^2)");
-        translationRow("minus before power", "-A1^2", "((-A1)^2)", {"A1"});
+        translationRow("minus before power", "-A1^2", "((-(A1+0))^2)", {"A1"});
         translationRow("plus sign dropped", "+A1", "A1", {"A1"});
         translationRow("double minus", "--2", "(-(-2))");
-        translationRow("percent", "A1*50%", "(A1*(50/100))", {"A1"});
+        translationRow("percent", "A1*50%", "((A1+0)*(50/100))", {"A1"});
         translationRow("percent twice", "5%%", "((5/100)/100)");
+        // ixion reads a text cell as 0 in these, and fails it only under "+" and "-".
+        translationRow("cells in a product", "A1*B1/2", "(((A1+0)*(B1+0))/2)", {"A1", "B1"});
+        translationRow("cells in a power", "A1^B1", "((A1+0)^(B1+0))", {"A1", "B1"});
+        translationRow("minus of a cell", "-A1", "(-(A1+0))", {"A1"});
+        translationRow("percent of a cell", "A1%", "((A1+0)/100)", {"A1"});
+        translationRow("cells in a sum untouched", "A1+B1-C1", "((A1+B1)-C1)", {"A1", "B1", "C1"});
+        translationRow("product of a call untouched", "СУММ(A1)*2", "(SUM(A1)*2)", {"A1"});
         translationRow("brackets kept", "(1+2)*3", "(((1+2))*3)");
         translationRow("concatenation below sum", "1+2&\"x\"", "((1+2)&\"x\")");
         translationRow("quoted text untouched", "\"СУММ(А1;2,5)\"", "\"СУММ(А1;2,5)\"");
@@ -59,7 +66,7 @@ private slots:
         translationRow("comparison in brackets", "(A1<>B1)", "((A1<>B1))", {"A1", "B1"}, true);
         translationRow("comparison as a number", "(1<2)*3", "(((1<2))*3)", {}, false);
         translationRow("lower case", "a1+b2", "(A1+B2)", {"A1", "B2"});
-        translationRow("cyrillic letters", "В1+А1*с2", "(B1+(A1*C2))", {"B1", "A1", "C2"});
+        translationRow("cyrillic letters", "В1+А1*с2", "(B1+((A1+0)*(C2+0)))", {"B1", "A1", "C2"});
         translationRow("absolute", "$A$1+A$2+$B3", "((A1+A2)+B3)", {"A1", "A2", "B3"});
         translationRow("range row by row", "СУММ(A1:B2)", "SUM(A1:B2)", {"A1", "B1", "A2", "B2"});
         translationRow("reversed range", "СУММ(B2:A1)", "SUM(A1:B2)", {"A1", "B1", "A2", "B2"});
