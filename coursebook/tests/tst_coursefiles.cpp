@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 
 namespace {
@@ -28,6 +29,19 @@ QByteArray probePage()
 {
     QFile file(QStringLiteral(PROBE_PAGE));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The value of a page's script, or nothing when it gives no answer within ten seconds.
+QVariant runScript(QWebEnginePage *page, const QString &script)
+{
+    QVariant result;
+    bool done = false;
+    page->runJavaScript(script, [&](const QVariant &value) {
+        result = value;
+        done = true;
+    });
+    QTest::qWaitFor([&done] { return done; }, 10000);
+    return result;
 }
 
 } // namespace
@@ -95,14 +109,44 @@ private slots:
         QVERIFY(courseWindow.isVisible());
     }
 
+    // The demonstrations' player, the scripts a video page loads one after another, starts and
+    // plays its demonstration when the real course root is served under the course: scheme.
+    void demonstrationPlays()
+    {
+        CourseWindow courseWindow(QStringLiteral(COURSE_ROOT));
+        QVERIFY(WindowTest::showWindow(&courseWindow));
+        WindowTest::control<QAction>(&courseWindow, "EXCEL4")->trigger(); // /video/1_1.html
+        auto *pane = WindowTest::control<QWebEngineView>(&courseWindow, "WebBrowser1");
+        QVERIFY(pane);
+        QTRY_COMPARE_WITH_TIMEOUT(pane->title(), QStringLiteral("ИЗ ЧЕГО СОСТОИТ EXCEL"),
+                                  kLoadTimeout);
+        QCOMPARE(pane->url().scheme(), QStringLiteral("course"));
+        QWebEnginePage *page = pane->page();
+        QTRY_COMPARE(runScript(page, QStringLiteral("typeof CoursePlayer")).toString(),
+                     QStringLiteral("object"));
+        const int total = runScript(page, QStringLiteral("CoursePlayer.state().total")).toInt();
+        QVERIFY2(total >= 8, qPrintable(QString::number(total)));
+        QCOMPARE(
+            runScript(page, QStringLiteral("CoursePlayer.step(%1).index").arg(total - 1)).toInt(),
+            total - 1);
+        QCOMPARE(runScript(page, QStringLiteral("CoursePlayer.problems().join('; ')")).toString(),
+                 QString());
+        // The sheet's formula computed and the window drawn.
+        QCOMPARE(runScript(page, QStringLiteral("CoursePlayer.cell('B5').text")).toString(),
+                 QStringLiteral("2080"));
+        QVERIFY(
+            runScript(page, QStringLiteral("document.querySelectorAll('.demo-screen *').length"))
+                .toInt() > 100);
+    }
+
     // A page whose script never ends does not keep the student from the next item.
     void stuckPageIsReplaced()
     {
         QTemporaryDir root;
         writeFile(root.filePath("teoria/6/6.5.html"),
-                  "<!DOCTYPE html><html><head><title>stuck</title></head><body><script>"
-                  "window.addEventListener('load', () => { for (;;) {} });</script></body>"
-                  "</html>");
+                  "<!DOCTYPE html><html><head><title>loading</title></head><body><script>"
+                  "window.addEventListener('load', () => { document.title = 'stuck'; for (;;) {} "
+                  "});</script></body></html>");
         writeFile(root.filePath("teoria/1/0.html"),
                   "<!DOCTYPE html><html><head><title>next</title></head><body></body></html>");
         CourseWindow courseWindow(root.path());
@@ -110,8 +154,8 @@ private slots:
         WindowTest::control<QAction>(&courseWindow, "N57")->trigger();
         auto *pane = WindowTest::control<QWebEngineView>(&courseWindow, "WebBrowser1");
         QVERIFY(pane);
+        // The title changes just before the script starts its endless loop.
         QTRY_COMPARE_WITH_TIMEOUT(pane->title(), QStringLiteral("stuck"), kLoadTimeout);
-        QTest::qWait(300);
         WindowTest::control<QAction>(&courseWindow, "N7")->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(pane->title(), QStringLiteral("next"), kLoadTimeout);
     }

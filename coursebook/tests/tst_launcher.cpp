@@ -138,7 +138,8 @@ private slots:
             WindowTest::control<QAction>(&courseWindow, "N7")->trigger();
             auto *pane = WindowTest::control<QWidget>(&courseWindow, "WebBrowser1");
             QVERIFY(pane);
-            QTest::qWait(500);
+            // The pane comes up over the picture once the page is loaded and drawn.
+            QTRY_VERIFY_WITH_TIMEOUT(pane->isVisible(), 20000);
             action->trigger();
             QTRY_COMPARE(course.runs().size(), 1);
             action->trigger();
