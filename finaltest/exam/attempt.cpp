@@ -1,7 +1,7 @@
 #include "attempt.h"
 
+#include "examtexts.h"
 #include "questionbank.h"
-#include "testtexts.h"
 
 #include <QHash>
 #include <QList>
@@ -138,18 +138,18 @@ int Attempt::grade()
 
 QString Attempt::markText(int correctCount)
 {
-    for (const TestTexts::MarkRow &row : TestTexts::kMarks) {
+    for (const ExamTexts::MarkRow &row : ExamTexts::kMarks) {
         if (correctCount >= row.from)
             return QString::fromUtf8(row.text);
     }
-    return QString::fromUtf8(TestTexts::kMarks.back().text);
+    return QString::fromUtf8(ExamTexts::kMarks.back().text);
 }
 
 int Attempt::markOf(int correctCount)
 {
-    for (const TestTexts::MarkRow &row : TestTexts::kMarks) {
+    for (const ExamTexts::MarkRow &row : ExamTexts::kMarks) {
         if (correctCount >= row.from)
             return row.mark;
     }
-    return TestTexts::kMarks.back().mark;
+    return ExamTexts::kMarks.back().mark;
 }

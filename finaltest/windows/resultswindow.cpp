@@ -1,10 +1,10 @@
 #include "resultswindow.h"
 
 #include "bankerror.h"
+#include "examtexts.h"
 #include "messagebox.h"
 #include "questionbank.h"
 #include "resultsexport.h"
-#include "testtexts.h"
 #include "windowstyle.h"
 
 #include <QComboBox>
@@ -18,7 +18,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-using namespace TestTexts;
+using namespace ExamTexts;
 
 namespace {
 

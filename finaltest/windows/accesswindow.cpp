@@ -1,7 +1,7 @@
 #include "accesswindow.h"
 
+#include "examtexts.h"
 #include "passwordcheck.h"
-#include "testtexts.h"
 #include "windowstyle.h"
 
 #include <QComboBox>
@@ -10,7 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-using namespace TestTexts;
+using namespace ExamTexts;
 
 QString programFolder()
 {

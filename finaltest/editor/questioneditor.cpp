@@ -1,8 +1,8 @@
 #include "questioneditor.h"
 
 #include "bankmodel.h"
+#include "examtexts.h"
 #include "messagebox.h"
-#include "testtexts.h"
 #include "windowactivation.h"
 #include "windowstyle.h"
 
@@ -18,7 +18,7 @@
 #include <QScopedValueRollback>
 #include <QTableView>
 
-using namespace TestTexts;
+using namespace ExamTexts;
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <array>
 
 // Every text the test program's windows show, in one place.
-namespace TestTexts {
+namespace ExamTexts {
 
 // The access window.
 inline const QString kAccessTitle = QStringLiteral("Установка прав доступа");
@@ -83,4 +83,4 @@ inline const QString kNoJournal =
 // Both the access window and the other two.
 inline const QString kClose = QStringLiteral("Закрыть");
 
-} // namespace TestTexts
+} // namespace ExamTexts

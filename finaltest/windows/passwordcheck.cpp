@@ -1,13 +1,13 @@
 #include "passwordcheck.h"
 
 #include "adminpassword.h"
+#include "examtexts.h"
 #include "messagebox.h"
-#include "testtexts.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 
-using namespace TestTexts;
+using namespace ExamTexts;
 
 void checkAdminPassword(QWidget *window, QLineEdit *field, QPushButton *ok,
                         const QString &programFolder, std::function<void()> accepted)

@@ -1,8 +1,8 @@
 #include "testingwindow.h"
 
+#include "examtexts.h"
 #include "journal.h"
 #include "messagebox.h"
-#include "testtexts.h"
 #include "windowactivation.h"
 #include "windowstyle.h"
 
@@ -17,7 +17,7 @@
 #include <QSysInfo>
 #include <QUuid>
 
-using namespace TestTexts;
+using namespace ExamTexts;
 
 namespace {
 

@@ -1,14 +1,14 @@
 #include "passwordwindow.h"
 
+#include "examtexts.h"
 #include "passwordcheck.h"
-#include "testtexts.h"
 #include "windowstyle.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
-using namespace TestTexts;
+using namespace ExamTexts;
 
 PasswordWindow::PasswordWindow(const QString &programFolder, QWidget *parent)
     : QWidget(parent), m_programFolder(programFolder)

@@ -1,15 +1,15 @@
 #include "studentwindow.h"
 
+#include "examtexts.h"
 #include "journal.h"
 #include "messagebox.h"
-#include "testtexts.h"
 #include "windowstyle.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
-using namespace TestTexts;
+using namespace ExamTexts;
 
 StudentWindow::StudentWindow(QWidget *parent) : QDialog(parent)
 {

@@ -1,6 +1,6 @@
 #include "bankmodel.h"
 
-#include "testtexts.h"
+#include "examtexts.h"
 
 #include <algorithm>
 
@@ -269,7 +269,7 @@ void BankModel::setValue(Field field, const QString &text)
     if (field == Field::Otvet) {
         const std::optional<QString> letter = answerLetter(text);
         if (!letter)
-            throw BankError(TestTexts::kAnswerLetterOnly);
+            throw BankError(ExamTexts::kAnswerLetterOnly);
         m_bank.setValue(field, *letter);
         refreshRow(m_currentRow);
         return;

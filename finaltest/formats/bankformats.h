@@ -1,5 +1,6 @@
 #pragma once
 
+#include "htmltext.h"
 #include "questionrecord.h"
 
 #include <QByteArray>
@@ -67,9 +68,5 @@ private:
 };
 
 QByteArray write(Format format, const QList<QuestionRecord> &records);
-
-// A text of HTML as plain text: tags dropped, entities decoded, <br> and the ends of paragraphs
-// as line breaks, runs of white space as one space.
-QString plainFromHtml(const QString &html);
 
 } // namespace BankFormats

@@ -1,0 +1,173 @@
+#include "bankformats.h"
+
+#include "aikenformat.h"
+#include "csvformat.h"
+#include "formatreading.h"
+#include "giftformat.h"
+#include "moodlexmlformat.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QIODevice>
+#include <QXmlStreamWriter>
+
+namespace BankFormats {
+
+QString nameOf(Format format)
+{
+    switch (format) {
+    case Format::Gift:
+        return QStringLiteral("gift");
+    case Format::Aiken:
+        return QStringLiteral("aiken");
+    case Format::MoodleXml:
+        return QStringLiteral("xml");
+    case Format::Csv:
+        return QStringLiteral("csv");
+    }
+    return QString();
+}
+
+std::optional<Format> named(const QString &name)
+{
+    for (const Format format : {Format::Gift, Format::Aiken, Format::MoodleXml, Format::Csv}) {
+        if (name.compare(nameOf(format), Qt::CaseInsensitive) == 0)
+            return format;
+    }
+    return std::nullopt;
+}
+
+std::optional<Format> ofFile(const QString &fileName, const QByteArray &bytes)
+{
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    if (suffix == u"gift")
+        return Format::Gift;
+    if (suffix == u"xml")
+        return Format::MoodleXml;
+    if (suffix == u"csv")
+        return Format::Csv;
+    if (suffix != u"txt")
+        return std::nullopt;
+    for (const Line &line : linesOf(bytes)) {
+        if (line.text.trimmed().startsWith(QLatin1String("ANSWER:"), Qt::CaseInsensitive))
+            return Format::Aiken;
+    }
+    return Format::Gift;
+}
+
+Reading read(Format format, const QByteArray &bytes)
+{
+    Collector out;
+    const QByteArray content = bytes.startsWith(kBom) ? bytes.mid(kBom.size()) : bytes;
+    if (content.trimmed().isEmpty()) {
+        out.refuse(1, QStringLiteral("файл пуст"));
+        return out.done();
+    }
+    if (format != Format::MoodleXml && isUtf16(bytes)) {
+        out.refuse(1, QStringLiteral("файл в кодировке UTF-16; сохраните его в UTF-8"));
+        return out.done();
+    }
+    switch (format) {
+    case Format::Gift:
+        readGift(linesOf(bytes), out);
+        break;
+    case Format::Aiken:
+        readAiken(linesOf(bytes), out);
+        break;
+    case Format::MoodleXml:
+        readXml(bytes, out);
+        break;
+    case Format::Csv:
+        readCsv(bytes, out);
+        break;
+    }
+    return out.done();
+}
+
+QString unfit(const QuestionRecord &record)
+{
+    Draft draft;
+    draft.text = record.value(Field::Vopros);
+    for (int i = 0; i < kOptions; ++i)
+        draft.options.append(record.value(Field(int(Field::OtvetA) + i)));
+    const QString given = record.value(Field::Otvet);
+    const std::optional<QString> letter = answerLetter(given.trimmed());
+    if (!letter)
+        return QStringLiteral("правильный ответ «%1» — не буква A, B, C или D").arg(given);
+    draft.right.append(int(kLetters.indexOf(*letter)));
+    return faultsOf(draft).join(QLatin1String("; "));
+}
+
+struct Writer::State
+{
+    Format format = Format::Gift;
+    QIODevice *device = nullptr;
+    QXmlStreamWriter xml;
+};
+
+Writer::Writer(Format format, QIODevice *device) : m_state(std::make_unique<State>())
+{
+    m_state->format = format;
+    m_state->device = device;
+    switch (format) {
+    case Format::Csv:
+        device->write(csvStart());
+        break;
+    case Format::MoodleXml:
+        startXmlQuiz(m_state->xml, device);
+        break;
+    case Format::Gift:
+    case Format::Aiken:
+        break;
+    }
+}
+
+Writer::~Writer() = default;
+
+void Writer::add(const QuestionRecord &record)
+{
+    Q_ASSERT(unfit(record).isEmpty());
+    const QString text = unixLines(record.value(Field::Vopros));
+    QStringList options;
+    for (int i = 0; i < kOptions; ++i)
+        options.append(unixLines(record.value(Field(int(Field::OtvetA) + i))));
+    const int right = int(
+        kLetters.indexOf(answerLetter(record.value(Field::Otvet).trimmed()).value_or(QString())));
+    const QString title = QStringLiteral("Вопрос %1").arg(record.nomer);
+    QIODevice *device = m_state->device;
+
+    switch (m_state->format) {
+    case Format::Gift:
+        device->write(giftQuestion(title, text, options, right));
+        break;
+    case Format::Aiken:
+        device->write(aikenQuestion(text, options, right));
+        break;
+    case Format::MoodleXml:
+        writeXmlQuestion(m_state->xml, title, text, options, right);
+        break;
+    case Format::Csv:
+        device->write(csvLine(text, options, right));
+        break;
+    }
+}
+
+void Writer::finish()
+{
+    if (m_state->format == Format::MoodleXml)
+        finishXmlQuiz(m_state->xml);
+}
+
+QByteArray write(Format format, const QList<QuestionRecord> &records)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    Writer writer(format, &buffer);
+    for (const QuestionRecord &record : records)
+        writer.add(record);
+    writer.finish();
+    return bytes;
+}
+
+} // namespace BankFormats
