@@ -4,7 +4,18 @@
 #include "bankquery.h"
 #include "settingsfile.h"
 
+#include <QSqlError>
+#include <QVariant>
+
+#include <algorithm>
 #include <atomic>
+
+namespace {
+
+const QString kConnectionLost = QStringLiteral(
+    "Связь с сервером банка вопросов прервалась; повторите, когда сервер снова ответит.");
+
+} // namespace
 
 BankSource BankSource::of(const QString &folder, bool forWriting)
 {
@@ -42,15 +53,80 @@ BankSource BankSource::of(const QString &folder, bool forWriting)
 }
 
 BankConnection::BankConnection(const QString &prefix, const BankSource &source,
-                               BankServer::Access serverAccess, BankFile::Access fileAccess)
-    : m_server(source.server.has_value())
+                               BankServer::Access serverAccess, BankFile::Access fileAccess,
+                               int busyTimeoutMs)
+    : m_server(source.server.has_value()), m_serverAccess(serverAccess),
+      m_busyTimeoutMs(busyTimeoutMs)
 {
     static std::atomic<int> counter{0};
     m_name = QStringLiteral("%1-%2").arg(prefix).arg(++counter);
     if (m_server)
         BankServer::connect(*source.server, m_name, serverAccess);
     else
-        BankFile::connect(source.folder, m_name, BankQuery::kBusyTimeoutMs, fileAccess);
+        BankFile::connect(source.folder, m_name, busyTimeoutMs, fileAccess);
+}
+
+QSqlQuery BankConnection::newQuery() const
+{
+    const QSqlDatabase database = db();
+    if (m_server && !database.isOpen()) {
+        BankServer::reconnect(m_name, m_serverAccess);
+        if (!database.isOpen())
+            BankQuery::fail(kConnectionLost, database.lastError());
+    }
+    return QSqlQuery(database);
+}
+
+bool BankConnection::exec(QSqlQuery &query, const QString &sql) const
+{
+    return BankQuery::exec(query, m_busyTimeoutMs, sql);
+}
+
+bool BankConnection::execute(QSqlQuery &query, const QString &sql, const QVariantList &values) const
+{
+    const bool numbers = std::all_of(values.begin(), values.end(), [](const QVariant &value) {
+        const int type = value.typeId();
+        return type == QMetaType::LongLong || type == QMetaType::Int;
+    });
+    if (m_server && numbers) {
+        QString text;
+        qsizetype next = 0;
+        for (const QChar c : sql) {
+            if (c == QLatin1Char('?') && next < values.size())
+                text += QString::number(values[next++].toLongLong());
+            else
+                text += c;
+        }
+        return exec(query, text);
+    }
+    query.prepare(sql);
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    return exec(query);
+}
+
+void BankConnection::run(QSqlQuery &query, const QString &what) const
+{
+    if (!exec(query))
+        fail(what, query.lastError());
+}
+
+void BankConnection::run(QSqlQuery &query, const QString &sql, const QVariantList &values,
+                         const QString &what) const
+{
+    if (!execute(query, sql, values))
+        fail(what, query.lastError());
+}
+
+void BankConnection::fail(const QString &what, const QSqlError &error) const
+{
+    // A server that went away and came back leaves this connection broken for good: connect
+    // again, so that the next operation works once the server answers.
+    if (m_server && BankServer::isConnectionLost(db())) {
+        BankServer::reconnect(m_name, m_serverAccess);
+        BankQuery::fail(what + QLatin1Char('\n') + kConnectionLost, error);
+    }
+    BankQuery::fail(what, error);
 }
 
 BankConnection::~BankConnection()

@@ -1,12 +1,17 @@
 #pragma once
 
 #include "bankfile.h"
+#include "bankquery.h"
 #include "bankserver.h"
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
+#include <QVariantList>
 
 #include <optional>
+
+class QSqlError;
 
 // Where a program's question bank lies: the file Test.db in the program folder, or a server
 // that test.ini beside the program names. A lab's computers read the bank through the address
@@ -26,13 +31,15 @@ struct BankSource
     static BankSource of(const QString &folder, bool forWriting);
 };
 
-// A connection of its own to a bank, file or server, closed and removed when it goes. Each gets
-// a name no other connection of the program has, made from `prefix`.
+// A connection of its own to a bank, file or server, closed and removed when it goes, and the
+// running of statements on it. Each gets a name no other connection of the program has, made from
+// `prefix`. The one place where a bank's place decides between the file and the server. Throws
+// BankError when it cannot connect.
 class BankConnection
 {
 public:
     BankConnection(const QString &prefix, const BankSource &source, BankServer::Access serverAccess,
-                   BankFile::Access fileAccess);
+                   BankFile::Access fileAccess, int busyTimeoutMs = BankQuery::kBusyTimeoutMs);
     ~BankConnection();
     BankConnection(const BankConnection &) = delete;
     BankConnection &operator=(const BankConnection &) = delete;
@@ -40,7 +47,27 @@ public:
     QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
     bool isServer() const { return m_server; }
 
+    // A query on the connection; one that could not be made again while the server was away is
+    // tried once more, and BankError thrown when it still cannot be.
+    QSqlQuery newQuery() const;
+    // Runs the query (or the given statement), waiting while another run holds the bank locked,
+    // up to the busy timeout. False on any other failure.
+    bool exec(QSqlQuery &query, const QString &sql = QString()) const;
+    // Runs the statement with these values bound in turn, as exec() does. A server answers a
+    // prepared statement in three round trips (prepare, execute, deallocate): statements whose
+    // values are all whole numbers go to it in one, with the numbers written into the text.
+    bool execute(QSqlQuery &query, const QString &sql, const QVariantList &values) const;
+    // The same, throwing BankError with `what` on failure.
+    void run(QSqlQuery &query, const QString &what) const;
+    void run(QSqlQuery &query, const QString &sql, const QVariantList &values,
+             const QString &what) const;
+    // Throws BankError: what failed, then the engine's text. A server's connection that was lost
+    // is made again first, so that the next statement works once the server answers.
+    [[noreturn]] void fail(const QString &what, const QSqlError &error) const;
+
 private:
     QString m_name;
     bool m_server = false;
+    BankServer::Access m_serverAccess;
+    int m_busyTimeoutMs;
 };

@@ -128,7 +128,7 @@ void BankModel::fetchMore(const QModelIndex &parent)
         m_headCount > 0 ? std::optional(m_rows.at(m_headCount - 1).nomer) : std::nullopt;
     QList<QuestionRecord> page;
     try {
-        page = m_bank.recordsAfter(after, kPageSize);
+        page = m_bank.reader().recordsAfter(after, kPageSize);
     } catch (const BankError &e) {
         m_headComplete = true; // no retry on every scroll step; reopening the window reloads
         emit failed(e.text());
@@ -164,7 +164,7 @@ void BankModel::reload()
 {
     QList<QuestionRecord> page;
     if (m_bank.isOpen())
-        page = m_bank.recordsAfter(std::nullopt, kPageSize);
+        page = m_bank.reader().recordsAfter(std::nullopt, kPageSize);
     beginResetModel();
     m_rows = page;
     m_headCount = int(page.size());

@@ -26,7 +26,7 @@ constexpr int kMaxDraws = 5;
 bool Attempt::draw(const QuestionBank &bank, std::mt19937_64 &random)
 {
     for (int tries = 0; tries < kMaxDraws; ++tries) {
-        const auto range = bank.numberRangeOfAtLeast(kSize);
+        const auto range = bank.reader().numberRangeOfAtLeast(kSize);
         if (!range)
             return false;
         if (drawOnce(bank, *range, random)) {
@@ -70,7 +70,7 @@ bool Attempt::drawOnce(const QuestionBank &bank, std::pair<qint64, qint64> range
             std::min<qsizetype>(expected + kSpareGuesses, kMaxMisses - misses + kSize);
         for (qsizetype i = 0; i < batch; ++i)
             guesses << guess(random);
-        for (QuestionRecord &record : bank.records(guesses))
+        for (QuestionRecord &record : bank.reader().records(guesses))
             read.insert(record.nomer, std::move(record));
         for (const qint64 candidate : guesses) {
             if (numbers.size() == kSize || misses == kMaxMisses)
@@ -85,14 +85,14 @@ bool Attempt::drawOnce(const QuestionBank &bank, std::pair<qint64, qint64> range
         std::uniform_int_distribution<qint64> rank(0, bank.recordCount() - 1);
         QList<qint64> ranked;
         while (numbers.size() < kSize) {
-            const qint64 candidate = bank.numberAtRank(rank(random));
+            const qint64 candidate = bank.reader().numberAtRank(rank(random));
             if (!numbers.contains(candidate)) {
                 numbers << candidate;
                 if (!read.contains(candidate))
                     ranked << candidate;
             }
         }
-        for (QuestionRecord &record : bank.records(ranked))
+        for (QuestionRecord &record : bank.reader().records(ranked))
             read.insert(record.nomer, std::move(record));
     }
 

@@ -1,58 +1,13 @@
 #include "questionbank.h"
 
-#include "bankfile.h"
 #include "bankschema.h"
-#include "banksource.h"
-#include "textpreview.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
-#include <algorithm>
-#include <atomic>
-
-namespace {
-
-const QString kConnectionLost = QStringLiteral(
-    "Связь с сервером банка вопросов прервалась; повторите, когда сервер снова ответит.");
-
-QuestionRecord recordFrom(const QSqlQuery &query)
-{
-    QuestionRecord record;
-    record.nomer = query.value(0).toLongLong();
-    for (int i = 1; i < kFieldCount; ++i)
-        record.values[size_t(i)] = query.value(i).toString();
-    return record;
-}
-
-QuestionRecord previewFrom(const QSqlQuery &query, TextPreview &preview, int characters)
-{
-    QuestionRecord record;
-    record.nomer = query.value(0).toLongLong();
-    for (int i = 1; i < kFieldCount; ++i) {
-        const QString type = query.value(2 * i - 1).toString();
-        if (type == QLatin1String("text") || type == QLatin1String("blob")) {
-            const auto kind =
-                type == QLatin1String("text") ? TextPreview::Kind::Text : TextPreview::Kind::Bytes;
-            record.values[size_t(i)] = preview.read(record.nomer, Field(i), kind, characters);
-        } else {
-            record.values[size_t(i)] = query.value(2 * i).toString(); // a number, or nothing
-        }
-    }
-    return record;
-}
-
-QString newConnectionName()
-{
-    static std::atomic<int> counter{0};
-    return QStringLiteral("questionbank-%1").arg(++counter);
-}
-
-} // namespace
-
-QuestionBank::QuestionBank() : m_connection(newConnectionName()) {}
+QuestionBank::QuestionBank() = default;
 
 QuestionBank::~QuestionBank()
 {
@@ -64,97 +19,23 @@ BankServer::Access QuestionBank::serverAccess() const
     return m_readOnly ? BankServer::Access::ReadOnly : BankServer::Access::ReadWrite;
 }
 
-bool QuestionBank::exec(QSqlQuery &query, const QString &sql) const
-{
-    return BankQuery::exec(query, m_busyTimeoutMs, sql);
-}
-
-void QuestionBank::run(QSqlQuery &query, const QString &what) const
-{
-    if (!exec(query))
-        fail(what, query.lastError());
-}
-
-void QuestionBank::fail(const QString &what, const QSqlError &error) const
-{
-    // A server that went away and came back leaves this connection broken for good: connect
-    // again, so that the next operation works once the server answers.
-    if (m_server && isOpen() &&
-        BankServer::isConnectionLost(QSqlDatabase::database(m_connection, false))) {
-        BankServer::reconnect(m_connection, serverAccess());
-        BankQuery::fail(what + QLatin1Char('\n') + kConnectionLost, error);
-    }
-    BankQuery::fail(what, error);
-}
-
-bool QuestionBank::execute(QSqlQuery &query, const QString &sql, const QVariantList &values) const
-{
-    const bool numbers = std::all_of(values.begin(), values.end(), [](const QVariant &value) {
-        const int type = value.typeId();
-        return type == QMetaType::LongLong || type == QMetaType::Int;
-    });
-    if (m_server && numbers) {
-        QString text;
-        qsizetype next = 0;
-        for (const QChar c : sql) {
-            if (c == QLatin1Char('?') && next < values.size())
-                text += QString::number(values[next++].toLongLong());
-            else
-                text += c;
-        }
-        return exec(query, text);
-    }
-    query.prepare(sql);
-    for (const QVariant &value : values)
-        query.addBindValue(value);
-    return exec(query);
-}
-
-void QuestionBank::run(QSqlQuery &query, const QString &sql, const QVariantList &values,
-                       const QString &what) const
-{
-    if (!execute(query, sql, values))
-        fail(what, query.lastError());
-}
-
-QSqlQuery QuestionBank::newQuery() const
-{
-    const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    // A connection that could not be made again while the server was away is tried once more.
-    if (m_server && !db.isOpen()) {
-        BankServer::reconnect(m_connection, serverAccess());
-        if (!db.isOpen())
-            BankQuery::fail(kConnectionLost, db.lastError());
-    }
-    return QSqlQuery(db);
-}
-
 bool QuestionBank::isOpen() const
 {
-    return QSqlDatabase::contains(m_connection);
+    return m_connection != nullptr;
 }
 
 void QuestionBank::open()
 {
     if (isOpen())
         return;
-    const BankSource source = BankSource::of(m_location, !m_readOnly);
-    m_server = source.server.has_value();
-    if (m_server)
-        BankServer::connect(*source.server, m_connection, serverAccess());
-    else
-        BankFile::connect(m_location, m_connection, m_busyTimeoutMs,
-                          m_readOnly ? BankFile::Access::ReadOnly : BankFile::Access::ReadWrite);
+    m_connection = std::make_unique<BankConnection>(
+        QStringLiteral("questionbank"), BankSource::of(m_location, !m_readOnly), serverAccess(),
+        m_readOnly ? BankFile::Access::ReadOnly : BankFile::Access::ReadWrite, m_busyTimeoutMs);
     m_hasCurrent = false;
     m_pending = Pending::None;
     m_modified = false;
     try {
-        const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-        m_previews = m_textLimit > 0 && TextPreview::canRead(db);
-        if (m_previews) {
-            QSqlQuery query = newQuery();
-            exec(query, QStringLiteral("PRAGMA mmap_size = %1").arg(TextPreview::kMappedBytes));
-        }
+        m_reader.emplace(*m_connection, m_textLimit);
         fetchCurrent(QStringLiteral("ORDER BY Nomer LIMIT 1"), 0);
     } catch (const BankError &) {
         close();
@@ -166,8 +47,8 @@ void QuestionBank::close()
 {
     if (!isOpen())
         return;
-    QSqlDatabase::database(m_connection, false).close();
-    QSqlDatabase::removeDatabase(m_connection);
+    m_reader.reset();
+    m_connection.reset();
     m_hasCurrent = false;
     m_pending = Pending::None;
     m_modified = false;
@@ -182,9 +63,10 @@ void QuestionBank::requireOpen() const
 int QuestionBank::recordCount() const
 {
     requireOpen();
-    QSqlQuery query = newQuery();
-    if (!exec(query, QStringLiteral("SELECT COUNT(*) FROM Test")) || !query.next())
-        fail(QStringLiteral("Не удалось сосчитать вопросы банка."), query.lastError());
+    QSqlQuery query = m_connection->newQuery();
+    if (!m_connection->exec(query, QStringLiteral("SELECT COUNT(*) FROM Test")) || !query.next())
+        m_connection->fail(QStringLiteral("Не удалось сосчитать вопросы банка."),
+                           query.lastError());
     return query.value(0).toInt();
 }
 
@@ -195,35 +77,11 @@ void QuestionBank::setTextLimit(int characters)
     m_textLimit = characters;
 }
 
-QList<QuestionRecord> QuestionBank::select(const QString &clause, const QVariantList &values,
-                                           const QString &what) const
-{
-    QSqlQuery query = newQuery();
-    query.setForwardOnly(true);
-    run(query,
-        QStringLiteral("SELECT %1 FROM Test %2")
-            .arg(m_previews ? BankSchema::previewColumns() : BankSchema::columns(), clause),
-        values, what);
-    QList<QuestionRecord> records;
-    {
-        // Read while the query holds its transaction, so that every text is of the same rows.
-        std::optional<TextPreview> preview;
-        if (m_previews)
-            preview.emplace(QSqlDatabase::database(m_connection, false));
-        while (query.next())
-            records.append(m_previews ? previewFrom(query, *preview, m_textLimit)
-                                      : recordFrom(query));
-    }
-    if (query.lastError().isValid())
-        fail(what, query.lastError());
-    return records;
-}
-
 bool QuestionBank::fetchCurrent(const QString &where, qint64 number)
 {
-    const QList<QuestionRecord> found =
-        select(where, where.contains(QLatin1Char('?')) ? QVariantList{number} : QVariantList(),
-               QStringLiteral("Не удалось прочитать вопрос из банка."));
+    const QList<QuestionRecord> found = m_reader->select(
+        where, where.contains(QLatin1Char('?')) ? QVariantList{number} : QVariantList(),
+        QStringLiteral("Не удалось прочитать вопрос из банка."));
     if (found.isEmpty())
         return false;
     m_current = found.first();
@@ -311,11 +169,11 @@ void QuestionBank::post()
             throw BankError(refusal);
     }
     const bool isNew = m_pending == Pending::Started;
-    QSqlQuery query = newQuery();
+    QSqlQuery query = m_connection->newQuery();
     if (isNew) {
         // The table gives the number; a server says which in its answer.
-        query.prepare(m_server ? BankSchema::insertReturningNumber() : BankSchema::insert());
-        if (!m_server)
+        query.prepare(isServer() ? BankSchema::insertReturningNumber() : BankSchema::insert());
+        if (!isServer())
             query.addBindValue(QVariant());
         for (int i = 1; i < kFieldCount; ++i)
             query.addBindValue(m_current.values[size_t(i)]);
@@ -330,12 +188,12 @@ void QuestionBank::post()
             query.addBindValue(m_current.value(field));
         query.addBindValue(m_current.nomer);
     }
-    run(query, QStringLiteral("Не удалось записать вопрос в банк."));
+    m_connection->run(query, QStringLiteral("Не удалось записать вопрос в банк."));
 
     qint64 nomer = m_current.nomer;
     if (isNew) {
-        nomer = m_server ? (query.next() ? query.value(0).toLongLong() : 0)
-                         : query.lastInsertId().toLongLong();
+        nomer = isServer() ? (query.next() ? query.value(0).toLongLong() : 0)
+                           : query.lastInsertId().toLongLong();
     } else if (query.numRowsAffected() == 0) {
         throw BankError(
             QStringLiteral("Вопрос № %1 уже удалён из банка другим пользователем.").arg(nomer));
@@ -360,9 +218,9 @@ void QuestionBank::remove(qint64 nomer)
 {
     requireOpen();
     cancel();
-    QSqlQuery query = newQuery();
-    run(query, QStringLiteral("DELETE FROM Test WHERE Nomer = ?"), {nomer},
-        QStringLiteral("Не удалось удалить вопрос из банка."));
+    QSqlQuery query = m_connection->newQuery();
+    m_connection->run(query, QStringLiteral("DELETE FROM Test WHERE Nomer = ?"), {nomer},
+                      QStringLiteral("Не удалось удалить вопрос из банка."));
     if (m_hasCurrent && m_current.nomer == nomer) {
         // Like a grid, move on to the next record, or to the one before at the end.
         if (!fetchCurrent(QStringLiteral("WHERE Nomer > ? ORDER BY Nomer LIMIT 1"), nomer) &&
@@ -373,90 +231,8 @@ void QuestionBank::remove(qint64 nomer)
     }
 }
 
-std::optional<std::pair<qint64, qint64>> QuestionBank::numberRangeOfAtLeast(int count) const
+const BankReader &QuestionBank::reader() const
 {
     requireOpen();
-    QSqlQuery query = newQuery();
-    if (!execute(
-            query,
-            QStringLiteral("SELECT (SELECT COUNT(*) FROM (SELECT 1 FROM Test LIMIT ?) AS first), "
-                           "(SELECT MIN(Nomer) FROM Test), (SELECT MAX(Nomer) FROM Test)"),
-            {count}) ||
-        !query.next())
-        fail(QStringLiteral("Не удалось прочитать номера вопросов."), query.lastError());
-    if (query.value(0).toInt() < count)
-        return std::nullopt;
-    return std::make_pair(query.value(1).toLongLong(), query.value(2).toLongLong());
-}
-
-qint64 QuestionBank::numberAtRank(qint64 rank) const
-{
-    requireOpen();
-    QSqlQuery query = newQuery();
-    run(query, QStringLiteral("SELECT Nomer FROM Test ORDER BY Nomer LIMIT 1 OFFSET ?"), {rank},
-        QStringLiteral("Не удалось прочитать номера вопросов."));
-    if (!query.next())
-        throw BankError(
-            QStringLiteral("В банке нет вопроса с порядковым номером %1.").arg(rank + 1));
-    return query.value(0).toLongLong();
-}
-
-std::optional<QuestionRecord> QuestionBank::record(qint64 nomer) const
-{
-    requireOpen();
-    QSqlQuery query = newQuery();
-    run(query, QStringLiteral("SELECT %1 FROM Test WHERE Nomer = ?").arg(BankSchema::columns()),
-        {nomer}, QStringLiteral("Не удалось прочитать вопрос из банка."));
-    if (!query.next())
-        return std::nullopt;
-    return recordFrom(query);
-}
-
-namespace {
-
-// "?, ?, …" for a list of that many values, and the list itself.
-QString placeholders(qsizetype count)
-{
-    QStringList marks;
-    for (qsizetype i = 0; i < count; ++i)
-        marks << QStringLiteral("?");
-    return marks.join(QStringLiteral(", "));
-}
-
-QVariantList variants(const QList<qint64> &numbers)
-{
-    QVariantList values;
-    for (const qint64 number : numbers)
-        values << QVariant(number);
-    return values;
-}
-
-} // namespace
-
-QList<QuestionRecord> QuestionBank::records(const QList<qint64> &numbers) const
-{
-    requireOpen();
-    QList<QuestionRecord> found;
-    if (numbers.isEmpty())
-        return found;
-    QSqlQuery query = newQuery();
-    // A server's driver reads a forward-only result a row at a time, a round of calls per row;
-    // the few rows of a draw come faster whole.
-    query.setForwardOnly(!m_server);
-    run(query,
-        QStringLiteral("SELECT %1 FROM Test WHERE Nomer IN (%2)")
-            .arg(BankSchema::columns(), placeholders(numbers.size())),
-        variants(numbers), QStringLiteral("Не удалось прочитать вопросы банка."));
-    while (query.next())
-        found << recordFrom(query);
-    return found;
-}
-
-QList<QuestionRecord> QuestionBank::recordsAfter(std::optional<qint64> after, int limit) const
-{
-    requireOpen();
-    return select(after ? QStringLiteral("WHERE Nomer > ? ORDER BY Nomer LIMIT ?")
-                        : QStringLiteral("ORDER BY Nomer LIMIT ?"),
-                  after ? QVariantList{*after, limit} : QVariantList{limit},
-                  QStringLiteral("Не удалось прочитать вопросы банка."));
+    return *m_reader;
 }

@@ -2,7 +2,8 @@
 
 #include "bankerror.h"
 #include "bankquery.h"
-#include "bankserver.h"
+#include "bankreader.h"
+#include "banksource.h"
 #include "questionrecord.h"
 
 #include <QList>
@@ -11,18 +12,16 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
-
-class QSqlError;
-class QSqlQuery;
 
 // A window's handle on the question bank: the table "Test" in the file Test.db of a folder, or on
 // the server that test.ini in that folder names (see BankSource). It
 // has one current record while open, and may hold one pending record: a new one started by
 // append(), or a stored one whose values were changed. Whatever moves to another record first
 // settles a pending record: stores it if a value of it was changed and drops it if none was.
-// Every failing operation throws BankError.
+// Reading without the cursor is its reader's. Every failing operation throws BankError.
 class QuestionBank
 {
 public:
@@ -89,20 +88,9 @@ public:
     // Removes the record of that number, after dropping any pending record.
     void remove(qint64 nomer);
 
-    // What the draw needs, none of it reading the whole table: the lowest and highest number, or
-    // nothing when the bank holds fewer than `count` records; the number at a rank in ascending
-    // order.
-    std::optional<std::pair<qint64, qint64>> numberRangeOfAtLeast(int count) const;
-    qint64 numberAtRank(qint64 rank) const;
-    // The stored record of that number, without moving the current record.
-    std::optional<QuestionRecord> record(qint64 nomer) const;
-    // The records of those of the numbers that are taken, in no particular order, read in one
-    // statement: a draw on a server then costs two round trips instead of two per question.
-    QList<QuestionRecord> records(const QList<qint64> &numbers) const;
-
-    // Up to `limit` stored records with numbers above `after` (from the lowest, when there is
-    // none), in ascending order.
-    QList<QuestionRecord> recordsAfter(std::optional<qint64> after, int limit) const;
+    // The records read without moving the cursor: the draw's, the grid's pages, a record by its
+    // number. Throws BankError while the bank is closed.
+    const BankReader &reader() const;
 
 private:
     enum class Pending { None, Started, Edited };
@@ -110,26 +98,12 @@ private:
     void requireOpen() const;
     // How this handle connects to a bank on a server.
     BankServer::Access serverAccess() const;
-    // Runs a query, waiting while another run holds the bank locked, up to the busy timeout.
-    bool exec(QSqlQuery &query, const QString &sql = QString()) const;
-    void run(QSqlQuery &query, const QString &what) const;
-    // Throws BankError: what failed, then the engine's text.
-    [[noreturn]] void fail(const QString &what, const QSqlError &error) const;
-    QSqlQuery newQuery() const;
-    // Runs the statement with these values bound in turn, as exec() does. A server answers a
-    // prepared statement in three round trips (prepare, execute, deallocate): statements whose
-    // values are all whole numbers go to it in one, with the numbers written into the text.
-    bool execute(QSqlQuery &query, const QString &sql, const QVariantList &values) const;
-    // The same, throwing BankError with `what` on failure.
-    void run(QSqlQuery &query, const QString &sql, const QVariantList &values,
-             const QString &what) const;
+    bool isServer() const { return m_connection && m_connection->isServer(); }
     bool fetchCurrent(const QString &where, qint64 number);
-    // The records a clause after "FROM Test" picks, with its values bound in turn; texts cut to
-    // the text limit.
-    QList<QuestionRecord> select(const QString &clause, const QVariantList &values,
-                                 const QString &what) const;
 
-    QString m_connection;
+    // Set while the bank is open.
+    std::unique_ptr<BankConnection> m_connection;
+    std::optional<BankReader> m_reader;
     QString m_location;
     QuestionRecord m_current;
     // What was current before the pending record, for cancel().
@@ -141,11 +115,7 @@ private:
     // The fields of a changed stored record that were set here.
     std::array<bool, kFieldCount> m_changed{};
     bool m_readOnly = false;
-    // Whether the open bank is on a server rather than in a file.
-    bool m_server = false;
     int m_textLimit = 0;
-    // Whether this open bank reads its texts cut to the limit.
-    bool m_previews = false;
     StoreRule m_storeRule;
     int m_busyTimeoutMs = BankQuery::kBusyTimeoutMs;
 };

@@ -66,7 +66,7 @@ inline QList<QuestionRecord> everything(const QString &folder)
     bank.setLocation(folder);
     bank.setReadOnly(true);
     bank.open();
-    return bank.recordsAfter(std::nullopt, 1000000);
+    return bank.reader().recordsAfter(std::nullopt, 1000000);
 }
 
 // What SQLite's integrity check says of the file: "ok" for a sound one.

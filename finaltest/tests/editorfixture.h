@@ -144,7 +144,7 @@ struct Editor
         QuestionBank bank;
         bank.setLocation(folder);
         bank.open();
-        return bank.recordsAfter(std::nullopt, 1000000);
+        return bank.reader().recordsAfter(std::nullopt, 1000000);
     }
 
     static void typeWithBreaks(QWidget *widget, const QString &text)

@@ -129,7 +129,7 @@ private slots:
         std::map<QString, int> seen;
         int lastNomer = 0;
         int lastIndex = -1;
-        for (const QuestionRecord &r : bank->recordsAfter(0, 10000000)) {
+        for (const QuestionRecord &r : bank->reader().recordsAfter(0, 10000000)) {
             const QString text = r.value(Field::Vopros);
             QVERIFY2(++seen[text] == 1, replay.constData());
             // Numbers follow the order in which the questions were posted.
@@ -184,7 +184,7 @@ private slots:
 
         std::unique_ptr<QuestionBank> bank(openBank(dir.path()));
         QCOMPARE(bank->recordCount(), 2020);
-        const auto records = bank->recordsAfter(0, 100000);
+        const auto records = bank->reader().recordsAfter(0, 100000);
         QCOMPARE(records.size(), 2020);
         QCOMPARE(records.last().nomer, 2020); // every number given once, none skipped or reused
         QCOMPARE(BankFixture::integrity(dir.filePath(BankFile::kFileName)), QStringLiteral("ok"));

@@ -83,12 +83,13 @@ private slots:
         addQuestion(bank, QStringLiteral("6"));
         QCOMPARE(bank.current().nomer, 6);
         QCOMPARE(bank.recordCount(), 4);
-        QCOMPARE(bank.numberRangeOfAtLeast(1).value(), std::make_pair(qint64(1), qint64(6)));
-        QVERIFY(bank.record(4).has_value());
-        QVERIFY(!bank.record(3).has_value());
-        QCOMPARE(bank.numberAtRank(2), 4);
-        QVERIFY(bank.numberRangeOfAtLeast(4).has_value());
-        QVERIFY(!bank.numberRangeOfAtLeast(5).has_value());
+        QCOMPARE(bank.reader().numberRangeOfAtLeast(1).value(),
+                 std::make_pair(qint64(1), qint64(6)));
+        QVERIFY(bank.reader().record(4).has_value());
+        QVERIFY(!bank.reader().record(3).has_value());
+        QCOMPARE(bank.reader().numberAtRank(2), 4);
+        QVERIFY(bank.reader().numberRangeOfAtLeast(4).has_value());
+        QVERIFY(!bank.reader().numberRangeOfAtLeast(5).has_value());
         QVERIFY(!bank.locate(3));
         QCOMPARE(bank.current().nomer, 6); // a miss leaves the record where it was
     }
@@ -185,10 +186,11 @@ private slots:
         QuestionBank check;
         check.setLocation(place.folder());
         check.open();
-        QCOMPARE(check.record(5)->value(Field::Vopros), QStringLiteral("Вопрос от A"));
-        QCOMPARE(check.record(5)->value(Field::OtvetA), QStringLiteral("Ответ от B"));
-        QCOMPARE(check.record(5)->value(Field::OtvetB), QStringLiteral("Ответ B на вопрос 5"));
-        QVERIFY(!check.record(4).has_value());
+        QCOMPARE(check.reader().record(5)->value(Field::Vopros), QStringLiteral("Вопрос от A"));
+        QCOMPARE(check.reader().record(5)->value(Field::OtvetA), QStringLiteral("Ответ от B"));
+        QCOMPARE(check.reader().record(5)->value(Field::OtvetB),
+                 QStringLiteral("Ответ B на вопрос 5"));
+        QVERIFY(!check.reader().record(4).has_value());
         QCOMPARE(check.recordCount(), 4);
     }
 
@@ -209,7 +211,7 @@ private slots:
         bank.setReadOnly(true);
         bank.open();
         QCOMPARE(bank.current().nomer, -7);
-        QCOMPARE(bank.numberRangeOfAtLeast(1).value(),
+        QCOMPARE(bank.reader().numberRangeOfAtLeast(1).value(),
                  std::make_pair(qint64(-7), qint64(1099511627778)));
 
         Attempt attempt;
@@ -231,9 +233,10 @@ private slots:
         bank.post();
         bank.remove(-1);
         QCOMPARE(bank.recordCount(), int(numbers.size()) - 1);
-        QCOMPARE(bank.record(1099511627778)->value(Field::Vopros), QStringLiteral("большой"));
-        QVERIFY(!bank.record(-1));
-        QCOMPARE(bank.record(-7)->value(Field::Vopros), QStringLiteral("Вопрос -7"));
+        QCOMPARE(bank.reader().record(1099511627778)->value(Field::Vopros),
+                 QStringLiteral("большой"));
+        QVERIFY(!bank.reader().record(-1));
+        QCOMPARE(bank.reader().record(-7)->value(Field::Vopros), QStringLiteral("Вопрос -7"));
         addQuestion(bank, QStringLiteral("новый"));
         QCOMPARE(bank.current().nomer, 1099511627779);
     }
@@ -263,7 +266,7 @@ private slots:
         bank.close();
         bank.open();
         QCOMPARE(bank.recordCount(), 3);
-        QCOMPARE(bank.record(1), LabServer::numberedRecord(1));
+        QCOMPARE(bank.reader().record(1), LabServer::numberedRecord(1));
     }
 
     // Past the program: the reader's role itself may change nothing on the server.

@@ -168,7 +168,7 @@ private slots:
         bank.open();
         QCOMPARE(bank.recordCount(), kQuestions);
         for (qint64 nomer = 1; nomer <= kEdited; ++nomer) {
-            const QuestionRecord record = *bank.record(nomer);
+            const QuestionRecord record = *bank.reader().record(nomer);
             QCOMPARE(record.value(Field::Vopros), editorText("A", kRounds - 1, nomer));
             QCOMPARE(record.value(Field::OtvetA), editorText("B", kRounds - 1, nomer));
             QCOMPARE(record.value(Field::OtvetB),
@@ -206,7 +206,7 @@ private slots:
             const QList<QByteArray> parts = line.split(' ');
             QCOMPARE(parts.size(), 3);
             const qint64 nomer = parts[1].toLongLong();
-            const std::optional<QuestionRecord> record = bank.record(nomer);
+            const std::optional<QuestionRecord> record = bank.reader().record(nomer);
             QVERIFY2(record, line.constData());
             QCOMPARE(record->value(Field::Vopros),
                      QStringLiteral("Добавлен %1").arg(QString::fromLatin1(parts[2])));

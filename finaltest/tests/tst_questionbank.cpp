@@ -138,12 +138,13 @@ private slots:
         bank.open();
         addQuestion(bank, QStringLiteral("6"));
         QCOMPARE(bank.current().nomer, 6);
-        QCOMPARE(bank.numberRangeOfAtLeast(1).value(), std::make_pair(qint64(1), qint64(6)));
-        QVERIFY(bank.record(4).has_value());
-        QVERIFY(!bank.record(3).has_value());
-        QCOMPARE(bank.numberAtRank(2), 4);
-        QVERIFY(bank.numberRangeOfAtLeast(4).has_value());
-        QVERIFY(!bank.numberRangeOfAtLeast(5).has_value());
+        QCOMPARE(bank.reader().numberRangeOfAtLeast(1).value(),
+                 std::make_pair(qint64(1), qint64(6)));
+        QVERIFY(bank.reader().record(4).has_value());
+        QVERIFY(!bank.reader().record(3).has_value());
+        QCOMPARE(bank.reader().numberAtRank(2), 4);
+        QVERIFY(bank.reader().numberRangeOfAtLeast(4).has_value());
+        QVERIFY(!bank.reader().numberRangeOfAtLeast(5).has_value());
     }
 
     void locateHitAndMiss()
@@ -394,7 +395,7 @@ private slots:
         bank.open();
         QCOMPARE(bank.recordCount(), 2 * perChild);
         QSet<QString> texts;
-        const auto records = bank.recordsAfter(0, 10 * perChild);
+        const auto records = bank.reader().recordsAfter(0, 10 * perChild);
         int last = 0;
         for (const QuestionRecord &r : records) {
             QVERIFY(r.nomer > last);
@@ -471,11 +472,11 @@ private slots:
         limited.setTextLimit(limit);
         limited.open();
 
-        const QList<QuestionRecord> page = limited.recordsAfter(std::nullopt, 10);
+        const QList<QuestionRecord> page = limited.reader().recordsAfter(std::nullopt, 10);
         QCOMPARE(page.size(), numbers.size());
         QVERIFY(limited.locate(numbers.last()));
         for (int n = 0; n < numbers.size(); ++n) {
-            const QuestionRecord full = *whole.record(numbers[n]);
+            const QuestionRecord full = *whole.reader().record(numbers[n]);
             QCOMPARE(page[n].nomer, numbers[n]);
             for (int i = 1; i < kFieldCount; ++i) {
                 const QString text = full.values[size_t(i)];
@@ -501,14 +502,14 @@ private slots:
         bank.setValue(Field::OtvetB, QStringLiteral("новый ответ"));
         bank.post();
 
-        const QuestionRecord stored = *bank.record(1);
+        const QuestionRecord stored = *bank.reader().record(1);
         QCOMPARE(stored.value(Field::Vopros), longText);
         QCOMPARE(stored.value(Field::OtvetA), longText);
         QCOMPARE(stored.value(Field::OtvetB), QStringLiteral("новый ответ"));
         // A long text replaced from the window keeps what its field keeps.
         bank.setValue(Field::Vopros, bank.value(Field::Vopros) + QStringLiteral("!"));
         bank.post();
-        QCOMPARE(bank.record(1)->value(Field::Vopros), longText.left(200));
+        QCOMPARE(bank.reader().record(1)->value(Field::Vopros), longText.left(200));
     }
 
     void recordsAfterPagesInOrder()
@@ -520,14 +521,14 @@ private slots:
         for (int i = 1; i <= 7; ++i)
             addQuestion(bank, QString::number(i));
         bank.remove(4);
-        const auto page1 = bank.recordsAfter(0, 3);
+        const auto page1 = bank.reader().recordsAfter(0, 3);
         QCOMPARE(page1.size(), 3);
         QCOMPARE(page1.last().nomer, 3);
-        const auto page2 = bank.recordsAfter(page1.last().nomer, 3);
+        const auto page2 = bank.reader().recordsAfter(page1.last().nomer, 3);
         QCOMPARE(page2.size(), 3);
         QCOMPARE(page2.first().nomer, 5);
         QCOMPARE(page2.last().value(Field::Vopros), QStringLiteral("7"));
-        QVERIFY(bank.recordsAfter(7, 3).isEmpty());
+        QVERIFY(bank.reader().recordsAfter(7, 3).isEmpty());
     }
 
 private:

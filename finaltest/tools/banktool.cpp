@@ -271,7 +271,7 @@ int exportFile(const QStringList &arguments)
         BankFormats::Writer writer(*format, &out);
         std::optional<qint64> after;
         for (;;) {
-            const QList<QuestionRecord> records = bank.recordsAfter(after, kChunk);
+            const QList<QuestionRecord> records = bank.reader().recordsAfter(after, kChunk);
             if (records.isEmpty())
                 break;
             for (const QuestionRecord &record : records) {

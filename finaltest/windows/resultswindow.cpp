@@ -213,7 +213,8 @@ void ResultsWindow::showDetails()
         QString text;
         if (bank.isOpen()) {
             try {
-                if (const std::optional<QuestionRecord> record = bank.record(entry.questions[k]))
+                if (const std::optional<QuestionRecord> record =
+                        bank.reader().record(entry.questions[k]))
                     text = record->value(Field::Vopros);
             } catch (const BankError &) {
             }
