@@ -30,3 +30,26 @@ std::optional<QString> answerLetter(const QString &typed)
     }
     return std::nullopt;
 }
+
+std::optional<Fault> fieldFault(Field field, const QString &value)
+{
+    if (field == Field::Nomer || field == Field::OtvetE)
+        return std::nullopt;
+    if (value.trimmed().isEmpty())
+        return Fault::Empty;
+    if (field == Field::Otvet)
+        return answerLetter(value) == value ? std::nullopt : std::optional(Fault::NotALetter);
+    if (value.toUcs4().size() > fieldInfo(field).size)
+        return Fault::TooLong;
+    return std::nullopt;
+}
+
+QList<RecordFault> questionFaults(const QuestionRecord &record)
+{
+    QList<RecordFault> faults;
+    for (int i = 1; i < kFieldCount; ++i) {
+        if (const std::optional<Fault> fault = fieldFault(Field(i), record.values[size_t(i)]))
+            faults.append({Field(i), *fault});
+    }
+    return faults;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <array>
@@ -54,3 +55,21 @@ QString cutToCharacters(const QString &text, int size);
 // The right answer's letter as the bank keeps it, a Latin capital A to D, for a letter typed in
 // either case, Latin or its Cyrillic look-alike (А, В, С); nothing for any other text.
 std::optional<QString> answerLetter(const QString &typed);
+
+// The one rule of a complete and valid question, held by the editor, its grid and the importers
+// of every format alike. The question and the four options must hold more than white space and
+// no more characters than their fields keep; the right answer must be a letter A to D as the bank
+// keeps it (answerLetter() reads a typed one). The number and the fifth option are free.
+enum class Fault { Empty, TooLong, NotALetter };
+
+struct RecordFault
+{
+    Field field;
+    Fault fault;
+    bool operator==(const RecordFault &) const = default;
+};
+
+// The fault of a value in that field, or nothing.
+std::optional<Fault> fieldFault(Field field, const QString &value);
+// Every fault of the record, in field order; none when it is a question the test can ask.
+QList<RecordFault> questionFaults(const QuestionRecord &record);

@@ -267,10 +267,11 @@ void BankModel::append()
 void BankModel::setValue(Field field, const QString &text)
 {
     if (field == Field::Otvet) {
-        const std::optional<QString> letter = answerLetter(text);
-        if (!letter)
+        // A letter typed in either case or alphabet is stored as the rule wants it.
+        const QString letter = answerLetter(text).value_or(text);
+        if (fieldFault(Field::Otvet, letter))
             throw BankError(ExamTexts::kAnswerLetterOnly);
-        m_bank.setValue(field, *letter);
+        m_bank.setValue(field, letter);
         refreshRow(m_currentRow);
         return;
     }

@@ -18,6 +18,8 @@
 #include <QScopedValueRollback>
 #include <QTableView>
 
+#include <algorithm>
+
 using namespace ExamTexts;
 
 namespace {
@@ -56,16 +58,19 @@ QPlainTextEdit *newMemo(const QString &name, const QRect &geometry, QWidget *par
     return memo;
 }
 
-// Why a record may not be stored, or nothing: the grid's rows are held to what "Записать" asks
-// of a new question, so that no half-typed row reaches the test.
+// Why a record may not be stored, or nothing: the grid's rows are held to the rule of a question,
+// so that no half-typed row reaches the test. The editor cuts every text it stores to its field's
+// size: a longer one in a row came from another program, and stays as it is.
 QString refusalOf(const QuestionRecord &record)
 {
-    for (const Field field : {Field::Vopros, Field::OtvetA, Field::OtvetB, Field::OtvetC,
-                              Field::OtvetD, Field::Otvet}) {
-        if (record.value(field).trimmed().isEmpty())
-            return kNotAllFilled;
-    }
-    if (answerLetter(record.value(Field::Otvet)) != record.value(Field::Otvet))
+    const QList<RecordFault> faults = questionFaults(record);
+    const auto has = [&faults](Fault fault) {
+        return std::any_of(faults.begin(), faults.end(),
+                           [fault](const RecordFault &f) { return f.fault == fault; });
+    };
+    if (has(Fault::Empty))
+        return kNotAllFilled;
+    if (has(Fault::NotALetter))
         return kAnswerLetterOnly;
     return QString();
 }
@@ -284,18 +289,26 @@ void QuestionEditor::writeQuestion()
     if (!runOnBank([this] { m_model->append(); }))
         return;
 
+    // The question as the boxes give it, held to the same rule as a row of the grid.
     const int marked = markedOption();
-    if (marked < 0) {
+    QuestionRecord typed;
+    typed.setValue(Field::Vopros, m_questionEdit->toPlainText());
+    for (size_t k = 0; k < kOptions.size(); ++k)
+        typed.setValue(kOptions[k].field, m_optionEdits[k]->toPlainText());
+    if (marked >= 0)
+        typed.setValue(Field::Otvet, QLatin1String(kOptions[size_t(marked)].letter));
+    const QList<RecordFault> faults = questionFaults(typed);
+    const auto faultIn = [&faults](const auto &test) {
+        return std::any_of(faults.begin(), faults.end(), test);
+    };
+    if (faultIn([](const RecordFault &f) { return f.field == Field::Otvet; })) {
         showMessage(this, kMarkTheAnswer);
         return;
     }
-    for (const QPlainTextEdit *memo :
-         {m_questionEdit, m_optionEdits[0], m_optionEdits[1], m_optionEdits[2], m_optionEdits[3]}) {
-        // Line breaks and spaces alone are no answer.
-        if (memo->toPlainText().trimmed().isEmpty()) {
-            showMessage(this, kNotAllFilled);
-            return;
-        }
+    // Line breaks and spaces alone are no answer.
+    if (faultIn([](const RecordFault &f) { return f.fault == Fault::Empty; })) {
+        showMessage(this, kNotAllFilled);
+        return;
     }
 
     const bool stored = runOnBank([this, marked] {

@@ -91,10 +91,11 @@ QString unfit(const QuestionRecord &record)
     for (int i = 0; i < kOptions; ++i)
         draft.options.append(record.value(Field(int(Field::OtvetA) + i)));
     const QString given = record.value(Field::Otvet);
-    const std::optional<QString> letter = answerLetter(given.trimmed());
-    if (!letter)
+    // A letter stored in either case or alphabet is written as the rule wants it.
+    const QString letter = answerLetter(given.trimmed()).value_or(given);
+    if (fieldFault(Field::Otvet, letter))
         return QStringLiteral("правильный ответ «%1» — не буква A, B, C или D").arg(given);
-    draft.right.append(int(kLetters.indexOf(*letter)));
+    draft.right.append(int(kLetters.indexOf(letter)));
     return faultsOf(draft).join(QLatin1String("; "));
 }
 

@@ -151,8 +151,8 @@ void readCsv(const QByteArray &bytes, Collector &out)
             continue;
         }
         const QString given = fields[5].trimmed();
-        const std::optional<QString> letter = answerLetter(given);
-        if (!letter) {
+        const QString letter = answerLetter(given).value_or(given);
+        if (fieldFault(Field::Otvet, letter)) {
             out.refuse(row.line,
                        QStringLiteral("правильный ответ «%1» — не буква A, B, C или D").arg(given));
             continue;
@@ -161,7 +161,7 @@ void readCsv(const QByteArray &bytes, Collector &out)
         draft.line = row.line;
         draft.text = fields[0];
         draft.options = fields.mid(1, kOptions);
-        draft.right.append(int(kLetters.indexOf(*letter)));
+        draft.right.append(int(kLetters.indexOf(letter)));
         out.take(draft);
     }
 }

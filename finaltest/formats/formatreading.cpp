@@ -37,9 +37,10 @@ QStringList faultsOf(const Draft &draft)
     if (hasControl(draft.text) || std::any_of(draft.options.cbegin(), draft.options.cend(),
                                               [](const QString &o) { return hasControl(o); }))
         faults << QStringLiteral("в тексте управляющий символ: это двоичные данные, а не текст");
-    if (draft.text.trimmed().isEmpty())
+    const std::optional<Fault> textFault = fieldFault(Field::Vopros, draft.text);
+    if (textFault == Fault::Empty)
         faults << QStringLiteral("нет текста вопроса");
-    else if (characters(draft.text) > size)
+    else if (textFault == Fault::TooLong)
         faults << QStringLiteral("текст вопроса длиннее %1 символов (%2)")
                       .arg(size)
                       .arg(characters(draft.text));
@@ -48,12 +49,16 @@ QStringList faultsOf(const Draft &draft)
                       .arg(draft.options.size());
     for (int i = 0; i < draft.options.size(); ++i) {
         const QString &option = draft.options[i];
-        if (option.trimmed().isEmpty())
+        // Options past the fourth are held to the fourth's field; their count is a fault of its
+        // own.
+        const Field field = Field(int(Field::OtvetA) + std::min(i, kOptions - 1));
+        const std::optional<Fault> fault = fieldFault(field, option);
+        if (fault == Fault::Empty)
             faults << QStringLiteral("вариант %1 пуст").arg(letterAt(i));
-        else if (characters(option) > size)
+        else if (fault == Fault::TooLong)
             faults << QStringLiteral("вариант %1 длиннее %2 символов (%3)")
                           .arg(letterAt(i))
-                          .arg(size)
+                          .arg(fieldInfo(field).size)
                           .arg(characters(option));
     }
     if (draft.right.isEmpty())
