@@ -1,5 +1,6 @@
 #include "adminpassword.h"
 
+#include "bankerror.h"
 #include "settingsfile.h"
 
 #include <QDir>
@@ -134,26 +135,20 @@ void AdminPassword::verifyInBackground(QObject *context, const QByteArray &hash,
     check->start();
 }
 
-bool AdminPassword::store(const QString &settingsPath, const QString &password, QString *error)
+void AdminPassword::store(const QString &settingsPath, const QString &password)
 {
     const SettingsFile::Contents old = SettingsFile::read(settingsPath);
-    if (!old.error.isEmpty()) {
-        *error = old.error;
-        return false;
-    }
-    if (!initSodium()) {
-        *error = QStringLiteral("libsodium не запускается.");
-        return false;
-    }
+    if (!old.error.isEmpty())
+        throw BankError(old.error);
+    if (!initSodium())
+        throw BankError(QStringLiteral("libsodium не запускается."));
     char hash[crypto_pwhash_STRBYTES];
     QByteArray utf8 = password.toUtf8();
     const int rc =
         crypto_pwhash_str(hash, utf8.constData(), quint64(utf8.size()), kOpsLimit, kMemLimit);
     sodium_memzero(utf8.data(), size_t(utf8.size()));
-    if (rc != 0) {
-        *error = QStringLiteral("Не хватило памяти, чтобы вычислить хеш пароля.");
-        return false;
-    }
+    if (rc != 0)
+        throw BankError(QStringLiteral("Не хватило памяти, чтобы вычислить хеш пароля."));
 
     QList<QByteArray> lines = old.bytes.split('\n');
     if (!lines.isEmpty() && lines.last().isEmpty())
@@ -199,11 +194,8 @@ bool AdminPassword::store(const QString &settingsPath, const QString &password, 
         if (reason)
             ::unlink(temporary.constData());
     }
-    if (reason) {
-        *error =
+    if (reason)
+        throw BankError(
             QStringLiteral("Не удалось записать файл %1: %2.")
-                .arg(SettingsFile::shown(settingsPath), QString::fromLocal8Bit(strerror(reason)));
-        return false;
-    }
-    return true;
+                .arg(SettingsFile::shown(settingsPath), QString::fromLocal8Bit(strerror(reason))));
 }

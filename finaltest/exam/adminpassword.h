@@ -48,6 +48,6 @@ public:
                                    const QString &password, std::function<void(bool)> done);
     // Hashes the password and writes it under AdminPassword, keeping the file's other lines.
     // The file is replaced through a new file in the same folder, readable by its owner alone;
-    // nothing outside the folder is written. False on failure, with the reason in *error.
-    static bool store(const QString &settingsPath, const QString &password, QString *error);
+    // nothing outside the folder is written. Throws BankError.
+    static void store(const QString &settingsPath, const QString &password);
 };

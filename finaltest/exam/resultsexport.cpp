@@ -1,5 +1,7 @@
 #include "resultsexport.h"
 
+#include "bankerror.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -97,35 +99,31 @@ QByteArray csv(const QList<JournalEntry> &entries)
     return QByteArray("\xEF\xBB\xBF") + lines.join(QStringLiteral("\r\n")).toUtf8() + "\r\n";
 }
 
-bool writeCsv(const QString &path, const QList<JournalEntry> &entries, QString *error)
+void writeCsv(const QString &path, const QList<JournalEntry> &entries)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(csv(entries)) < 0 || !file.commit()) {
-        *error = QStringLiteral("Не удалось записать файл %1: %2.")
-                     .arg(QDir::toNativeSeparators(path), file.errorString());
-        return false;
+        throw BankError(QStringLiteral("Не удалось записать файл %1: %2.")
+                            .arg(QDir::toNativeSeparators(path), file.errorString()));
     }
-    return true;
 }
 
-bool writeXlsx(const QString &path, const QList<JournalEntry> &entries, QString *error)
+void writeXlsx(const QString &path, const QList<JournalEntry> &entries)
 {
     const QString shown = QDir::toNativeSeparators(path);
     // libxlsxwriter writes the named file itself: a new one beside the target first.
     QTemporaryFile temporary(QFileInfo(path).absolutePath() +
                              QStringLiteral("/.results-XXXXXX.xlsx"));
     if (!temporary.open()) {
-        *error =
-            QStringLiteral("Не удалось записать файл %1: %2.").arg(shown, temporary.errorString());
-        return false;
+        throw BankError(
+            QStringLiteral("Не удалось записать файл %1: %2.").arg(shown, temporary.errorString()));
     }
     temporary.close();
     const QByteArray temporaryName = QFile::encodeName(temporary.fileName());
 
     lxw_workbook *workbook = workbook_new(temporaryName.constData());
     if (!workbook) {
-        *error = QStringLiteral("Не удалось создать книгу %1.").arg(shown);
-        return false;
+        throw BankError(QStringLiteral("Не удалось создать книгу %1.").arg(shown));
     }
     lxw_worksheet *sheet = workbook_add_worksheet(workbook, "Результаты");
     lxw_format *bold = workbook_add_format(workbook);
@@ -154,18 +152,15 @@ bool writeXlsx(const QString &path, const QList<JournalEntry> &entries, QString 
     }
     const lxw_error result = workbook_close(workbook);
     if (result != LXW_NO_ERROR) {
-        *error = QStringLiteral("Не удалось записать книгу %1: %2.")
-                     .arg(shown, QString::fromUtf8(lxw_strerror(result)));
-        return false;
+        throw BankError(QStringLiteral("Не удалось записать книгу %1: %2.")
+                            .arg(shown, QString::fromUtf8(lxw_strerror(result))));
     }
     // rename() replaces a file of that name in one step.
     if (std::rename(temporaryName.constData(), QFile::encodeName(path).constData()) != 0) {
-        *error = QStringLiteral("Не удалось записать файл %1: %2.")
-                     .arg(shown, QString::fromLocal8Bit(std::strerror(errno)));
-        return false;
+        throw BankError(QStringLiteral("Не удалось записать файл %1: %2.")
+                            .arg(shown, QString::fromLocal8Bit(std::strerror(errno))));
     }
     temporary.setAutoRemove(false);
-    return true;
 }
 
 } // namespace ResultsExport

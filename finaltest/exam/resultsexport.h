@@ -19,8 +19,8 @@ QStringList row(const JournalEntry &entry);
 QByteArray csv(const QList<JournalEntry> &entries);
 
 // Writes the file in one step: through a new file beside it, renamed over the name at the end,
-// so that a failed write leaves no half of a file. False with the reason in *error.
-bool writeCsv(const QString &path, const QList<JournalEntry> &entries, QString *error);
-bool writeXlsx(const QString &path, const QList<JournalEntry> &entries, QString *error);
+// so that a failed write leaves no half of a file. Throws BankError.
+void writeCsv(const QString &path, const QList<JournalEntry> &entries);
+void writeXlsx(const QString &path, const QList<JournalEntry> &entries);
 
 } // namespace ResultsExport

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "adminpassword.h"
+#include "outcome.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -25,9 +26,8 @@ inline QByteArray ownHash()
 {
     static const QByteArray hash = [] {
         QTemporaryDir dir;
-        QString error;
         const QString settings = AdminPassword::settingsPath(dir.path());
-        AdminPassword::store(settings, kPassword, &error);
+        succeeds([&settings] { AdminPassword::store(settings, kPassword); });
         return AdminPassword::load(settings).hash;
     }();
     return hash;

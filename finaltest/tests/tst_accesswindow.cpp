@@ -2,6 +2,7 @@
 #include "bankfile.h"
 #include "hostilesettings.h"
 #include "ordinaryuser.h"
+#include "outcome.h"
 #include "programtitle.h"
 #include "programwindows.h"
 #include "questionbank.h"
@@ -56,8 +57,9 @@ struct Program
             bank.post();
         }
         if (withPassword) {
-            QString error;
-            AdminPassword::store(AdminPassword::settingsPath(folder.path()), kPassword, &error);
+            succeeds([this] {
+                AdminPassword::store(AdminPassword::settingsPath(folder.path()), kPassword);
+            });
         }
     }
 

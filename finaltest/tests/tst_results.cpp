@@ -4,6 +4,7 @@
 #include "attempt.h"
 #include "bankfixture.h"
 #include "journal.h"
+#include "outcome.h"
 #include "passwordwindow.h"
 #include "resultsexport.h"
 #include "resultswindow.h"
@@ -140,8 +141,12 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(workbook ? "результаты.xlsx" : "результаты.csv");
         QString error;
-        QVERIFY2(workbook ? ResultsExport::writeXlsx(path, entries, &error)
-                          : ResultsExport::writeCsv(path, entries, &error),
+        QVERIFY2(succeeds(
+                     [&] {
+                         workbook ? ResultsExport::writeXlsx(path, entries)
+                                  : ResultsExport::writeCsv(path, entries);
+                     },
+                     &error),
                  qPrintable(error));
         QCOMPARE(python(workbook ? kReadXlsx : kReadCsv, path), expectedRows(entries, workbook));
         if (!workbook) {
@@ -154,8 +159,12 @@ private slots:
         // Nothing but the file is left beside it.
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
         // A folder that is not there: refused with a message, nothing written.
-        QVERIFY(!(workbook ? ResultsExport::writeXlsx(dir.filePath("нет/файл"), entries, &error)
-                           : ResultsExport::writeCsv(dir.filePath("нет/файл"), entries, &error)));
+        QVERIFY(!succeeds(
+            [&] {
+                workbook ? ResultsExport::writeXlsx(dir.filePath("нет/файл"), entries)
+                         : ResultsExport::writeCsv(dir.filePath("нет/файл"), entries);
+            },
+            &error));
         QVERIFY(error.contains(QStringLiteral("Не удалось")));
     }
 
@@ -258,8 +267,12 @@ private slots:
                                                     "программой set-admin-password из папки "
                                                     "программы test."));
         QString error;
-        QVERIFY(AdminPassword::store(AdminPassword::settingsPath(dir.path()),
-                                     QStringLiteral("учитель"), &error));
+        QVERIFY(succeeds(
+            [&dir] {
+                AdminPassword::store(AdminPassword::settingsPath(dir.path()),
+                                     QStringLiteral("учитель"));
+            },
+            &error));
         boxes = attempt(QStringLiteral("ученик"));
         QCOMPARE(boxes.first().text, QStringLiteral("Пароль не верный!!!"));
         QVERIFY(!boxes.first().text.contains(QStringLiteral("ученик")));

@@ -2,6 +2,7 @@
 // folder. It asks for the password twice without echo on a terminal, or reads one line from
 // standard input otherwise, and stores only its hash.
 #include "adminpassword.h"
+#include "bankerror.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -154,9 +155,13 @@ int main(int argc, char *argv[])
         return refuse(refusal);
 
     QString error;
-    const bool stored = AdminPassword::store(settings, password, &error);
+    try {
+        AdminPassword::store(settings, password);
+    } catch (const BankError &e) {
+        error = e.text();
+    }
     password.fill(QChar(0));
-    if (!stored)
+    if (!error.isEmpty())
         return refuse(error);
     std::cerr << "Пароль администратора задан (" << QDir::toNativeSeparators(settings).toStdString()
               << ").\n";

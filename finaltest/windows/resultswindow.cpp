@@ -230,20 +230,24 @@ void ResultsWindow::showDetails()
 
 bool ResultsWindow::saveCsv(const QString &path)
 {
-    QString error;
-    if (ResultsExport::writeCsv(path, m_shown, &error))
+    try {
+        ResultsExport::writeCsv(path, m_shown);
         return true;
-    showError(this, error);
-    return false;
+    } catch (const BankError &e) {
+        showError(this, e.text());
+        return false;
+    }
 }
 
 bool ResultsWindow::saveXlsx(const QString &path)
 {
-    QString error;
-    if (ResultsExport::writeXlsx(path, m_shown, &error))
+    try {
+        ResultsExport::writeXlsx(path, m_shown);
         return true;
-    showError(this, error);
-    return false;
+    } catch (const BankError &e) {
+        showError(this, e.text());
+        return false;
+    }
 }
 
 void ResultsWindow::chooseAndSave(bool workbook)
