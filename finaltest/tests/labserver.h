@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QVariant>
 
 #include <functional>
@@ -109,6 +110,15 @@ inline bool freshDatabase(const QString &database, QString *error = nullptr)
                   QStringLiteral("CREATE DATABASE %1").arg(database)},
                  error) &&
            admin(database, labTable(), error);
+}
+
+// What every server test's initTestCase() does: the server of scripts/pgserver must be running,
+// and the test gets a fresh database of its own. A failed check here ends the whole test.
+inline void setUpTestCase(const QString &database)
+{
+    QVERIFY2(isRunning(), "the test server of scripts/pgserver is not running");
+    QString error;
+    QVERIFY2(freshDatabase(database, &error), qPrintable(error));
 }
 
 // The lab's tables in the database, empty, with numbers starting at 1 again.

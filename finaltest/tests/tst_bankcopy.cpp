@@ -59,12 +59,7 @@ class TestBankCopy : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        QVERIFY2(LabServer::isRunning(), "the test server of scripts/pgserver is not running");
-        QString error;
-        QVERIFY2(LabServer::freshDatabase(kDatabase, &error), qPrintable(error));
-    }
+    void initTestCase() { LabServer::setUpTestCase(kDatabase); }
 
     void init()
     {

@@ -47,12 +47,7 @@ class TestBankServer : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        QVERIFY2(LabServer::isRunning(), "the test server of scripts/pgserver is not running");
-        QString error;
-        QVERIFY2(LabServer::freshDatabase(kDatabase, &error), qPrintable(error));
-    }
+    void initTestCase() { LabServer::setUpTestCase(kDatabase); }
 
     // Every test of the bank itself runs on the file and on the server.
     void places_data()

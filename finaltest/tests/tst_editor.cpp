@@ -1,3 +1,4 @@
+#include "activationspy.h"
 #include "bankfile.h"
 #include "editorfixture.h"
 #include "programtitle.h"
@@ -584,9 +585,10 @@ private slots:
         bool ended = false;
         connect(&windows, &ProgramWindows::ended, this, [&ended] { ended = true; });
         QuestionEditor &form = windows.questionEditor();
-        const MessageBoxes opening = answerMessageBoxes([&windows] {
+        ActivationSpy opened(&form);
+        const MessageBoxes opening = answerMessageBoxes([&windows, &opened] {
             windows.showQuestionEditor();
-            QTest::qWait(50); // the bank opens once the window is on screen
+            QVERIFY(opened.ran()); // the bank opens once the window is on screen
         });
         QCOMPARE(opening.count(), 1);
         QCOMPARE(opening.first().icon, QMessageBox::Critical);

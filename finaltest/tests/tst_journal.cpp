@@ -109,12 +109,7 @@ class TestJournal : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        QVERIFY2(LabServer::isRunning(), "the test server of scripts/pgserver is not running");
-        QString error;
-        QVERIFY2(LabServer::freshDatabase(kDatabase, &error), qPrintable(error));
-    }
+    void initTestCase() { LabServer::setUpTestCase(kDatabase); }
 
     // With no Journal= line the student goes straight to the attempt and the file is not
     // touched by a check.

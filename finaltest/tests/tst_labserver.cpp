@@ -1,6 +1,7 @@
 // The lab's bank on a server under real use: thirty students and two teachers at once, the
 // server killed while a teacher writes, an attempt that outlives the server, and a student's
 // computer that may not edit.
+#include "activationspy.h"
 #include "attempt.h"
 #include "labserver.h"
 #include "programwindows.h"
@@ -130,12 +131,7 @@ class TestLabServer : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        QVERIFY2(LabServer::isRunning(), "the test server of scripts/pgserver is not running");
-        QString error;
-        QVERIFY2(LabServer::freshDatabase(kDatabase, &error), qPrintable(error));
-    }
+    void initTestCase() { LabServer::setUpTestCase(kDatabase); }
 
     // Thirty students draw while two teachers rewrite the same records, each a field of its
     // own: every draw is whole, and neither teacher's last change is lost.
@@ -270,9 +266,10 @@ private slots:
         settings.close();
         ProgramWindows windows(dir.path());
         showWindow(&windows.accessWindow());
-        const MessageBoxes boxes = answerMessageBoxes([&windows] {
+        ActivationSpy started(&windows.testingWindow());
+        const MessageBoxes boxes = answerMessageBoxes([&windows, &started] {
             control<QPushButton>(&windows.accessWindow(), QStringLiteral("Button2"))->click();
-            QTest::qWait(200);
+            QVERIFY(started.ran(30000));
         });
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.first().icon, QMessageBox::Critical);
@@ -294,9 +291,10 @@ private slots:
         QVERIFY(LabServer::writeSettings(student.path(), kDatabase, false));
         {
             ProgramWindows windows(student.path());
-            const MessageBoxes boxes = answerMessageBoxes([&windows] {
+            ActivationSpy opened(&windows.questionEditor());
+            const MessageBoxes boxes = answerMessageBoxes([&windows, &opened] {
                 windows.showQuestionEditor();
-                QTest::qWait(100);
+                QVERIFY(opened.ran());
             });
             QCOMPARE(boxes.count(), 1);
             QCOMPARE(boxes.first().icon, QMessageBox::Critical);
@@ -306,9 +304,10 @@ private slots:
         }
         {
             ProgramWindows windows(teacher.folder());
-            const MessageBoxes boxes = answerMessageBoxes([&windows] {
+            ActivationSpy opened(&windows.questionEditor());
+            const MessageBoxes boxes = answerMessageBoxes([&windows, &opened] {
                 windows.showQuestionEditor();
-                QTest::qWait(100);
+                QVERIFY(opened.ran());
             });
             QCOMPARE(boxes.count(), 0);
             QVERIFY(windows.questionEditor().bank().isOpen());

@@ -1,6 +1,7 @@
 // The test program as a school uses it: a course installed read-only for students, banks
 // written by other tools (numbers of any size, odd keys), two teachers editing at once, a
 // teacher editing while a student sits the test, and a student looking for the key.
+#include "activationspy.h"
 #include "bankfixture.h"
 #include "editorfixture.h"
 #include "ordinaryuser.h"
@@ -33,9 +34,11 @@ QString enterAsStudent(const QString &folder)
 {
     ProgramWindows windows(folder);
     showWindow(&windows.accessWindow());
-    const MessageBoxes boxes = answerMessageBoxes([&windows] {
+    ActivationSpy started(&windows.testingWindow());
+    const MessageBoxes boxes = answerMessageBoxes([&windows, &started] {
         control<QPushButton>(&windows.accessWindow(), kUserOk)->click();
-        QTest::qWait(100);
+        // Run outside a test function: what came of it is told by the caller's output.
+        started.ran();
     });
     if (boxes.count() > 0)
         return boxes.first().text;
@@ -47,9 +50,10 @@ QString enterAsStudent(const QString &folder)
 QString openEditor(const QString &folder)
 {
     ProgramWindows windows(folder);
-    const MessageBoxes boxes = answerMessageBoxes([&windows] {
+    ActivationSpy opened(&windows.questionEditor());
+    const MessageBoxes boxes = answerMessageBoxes([&windows, &opened] {
         windows.showQuestionEditor();
-        QTest::qWait(100);
+        opened.ran();
     });
     if (boxes.count() > 0)
         return boxes.first().text;

@@ -257,9 +257,9 @@ private slots:
             typeText(edit, typed);
             return answerMessageBoxes([&] {
                 ok->click();
-                QTest::qWait(50);
-                QTRY_VERIFY_WITH_TIMEOUT(ok->isEnabled(), 10000);
-                QTest::qWait(50);
+                // The check has ended once "ОK" takes input again and no box is left open.
+                QTRY_VERIFY_WITH_TIMEOUT(ok->isEnabled() && !QApplication::activeModalWidget(),
+                                         10000);
             });
         };
         MessageBoxes boxes = attempt(QStringLiteral("учитель"));

@@ -1,3 +1,4 @@
+#include "activationspy.h"
 #include "bankfile.h"
 #include "bankfixture.h"
 #include "programwindows.h"
@@ -43,9 +44,10 @@ struct Program
     MessageBoxes enter()
     {
         showWindow(access);
-        return answerMessageBoxes([this] {
+        ActivationSpy started(testing);
+        return answerMessageBoxes([this, &started] {
             control<QPushButton>(access, QStringLiteral("Button2"))->click();
-            QTest::qWait(50); // the attempt starts once the window is on screen
+            QVERIFY(started.ran()); // the attempt starts once the window is on screen
         });
     }
 
@@ -215,7 +217,8 @@ private slots:
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.first().text, kIncomplete);
         QCOMPARE(p.text("Edit1"), QStringLiteral("Edit1"));
-        // Closing the box starts nothing anew: same question, same draw.
+        // Closing the box starts nothing anew: same question, same draw. Nothing is awaited here,
+        // so only a time can show that nothing comes.
         QTest::qWait(20);
         QCOMPARE(p.shownNumber(), shown);
         QCOMPARE(p.text("Label7"), QStringLiteral("19"));
@@ -244,6 +247,7 @@ private slots:
         QApplication::sendEvent(p.testing, &activate);
         p.testing->hide();
         p.testing->show();
+        // No second draw is to come; only a time can show that none does.
         QTest::qWait(50);
 
         for (int k = 1; k <= 20; ++k)
