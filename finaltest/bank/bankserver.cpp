@@ -172,23 +172,23 @@ bool isAddress(const QString &text)
            text.startsWith(QLatin1String("postgres:"), Qt::CaseInsensitive);
 }
 
-Parsed parse(const QString &text)
+Address parse(const QString &text)
 {
     const QString wrongForm =
         QStringLiteral("Адрес банка вопросов не понят; нужен адрес вида %1.").arg(addressForm());
     const QUrl url(text.trimmed(), QUrl::StrictMode);
     if (!url.isValid() || !isAddress(text.trimmed()))
-        return {std::nullopt, wrongForm};
+        throw BankError(wrongForm);
     const QUrlQuery query(url);
     bool hasPassword = !url.password().isEmpty();
     for (const auto &[key, value] : query.queryItems(QUrl::FullyDecoded))
         hasPassword = hasPassword || key == QLatin1String("password");
     if (hasPassword)
-        return {std::nullopt,
-                QStringLiteral("В адресе банка вопросов записан пароль. Пароль базы данных не "
-                               "хранится в test.ini: запишите его в файл ~/.pgpass пользователя "
-                               "(или в файл, который называет переменная PGPASSFILE), доступный "
-                               "только ему, и уберите из адреса.")};
+        throw BankError(
+            QStringLiteral("В адресе банка вопросов записан пароль. Пароль базы данных не "
+                           "хранится в test.ini: запишите его в файл ~/.pgpass пользователя "
+                           "(или в файл, который называет переменная PGPASSFILE), доступный "
+                           "только ему, и уберите из адреса."));
 
     Address address;
     address.host = url.host();
@@ -198,23 +198,23 @@ Parsed parse(const QString &text)
     static const QRegularExpression name(QStringLiteral("^[A-Za-z0-9_.-]+$"));
     if (address.host.isEmpty() || !name.match(address.database).hasMatch() ||
         !name.match(address.user).hasMatch() || !url.fragment().isEmpty())
-        return {std::nullopt, wrongForm};
+        throw BankError(wrongForm);
 
     // The settings go to the driver as "key=value" pairs; a value with spaces, quotes or
     // separators could smuggle in others.
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_./~+-]+$"));
     for (const auto &[key, value] : query.queryItems(QUrl::FullyDecoded)) {
         if (!kAllowedOptions.contains(key))
-            return {std::nullopt, QStringLiteral("Адрес банка вопросов: настройка %1 не "
-                                                 "поддерживается; можно %2.")
-                                      .arg(key, kAllowedOptions.join(QStringLiteral(", ")))};
+            throw BankError(QStringLiteral("Адрес банка вопросов: настройка %1 не "
+                                           "поддерживается; можно %2.")
+                                .arg(key, kAllowedOptions.join(QStringLiteral(", "))));
         if (!plain.match(value).hasMatch())
-            return {std::nullopt,
-                    QStringLiteral("Адрес банка вопросов: у настройки %1 недопустимое значение.")
-                        .arg(key)};
+            throw BankError(
+                QStringLiteral("Адрес банка вопросов: у настройки %1 недопустимое значение.")
+                    .arg(key));
         address.options << key + QLatin1Char('=') + value;
     }
-    return {address, QString()};
+    return address;
 }
 
 void connect(const Address &address, const QString &connection, Access access)

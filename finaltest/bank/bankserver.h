@@ -30,13 +30,8 @@ struct Address
 // Whether the text is meant as a server's address rather than a folder.
 bool isAddress(const QString &text);
 
-// The address a text spells, or the reason it is none, in the user's words.
-struct Parsed
-{
-    std::optional<Address> address;
-    QString error;
-};
-Parsed parse(const QString &text);
+// The address a text spells. Throws BankError with the reason it is none, in the user's words.
+Address parse(const QString &text);
 
 // ReadWrite: the bank's questions may be changed; ReadOnly: nothing may be; Journal: the
 // questions are read and rows added to the results journal.

@@ -22,9 +22,12 @@ BankSource BankSource::of(const QString &folder, bool forWriting)
     BankSource source;
     source.folder = folder;
     const QString settingsPath = SettingsFile::path(folder);
-    const SettingsFile::Contents settings = SettingsFile::read(settingsPath);
-    if (!settings.error.isEmpty())
-        throw BankError(QStringLiteral("Не удалось узнать, где банк вопросов.\n") + settings.error);
+    SettingsFile::Contents settings;
+    try {
+        settings = SettingsFile::read(settingsPath);
+    } catch (const BankError &e) {
+        throw BankError(QStringLiteral("Не удалось узнать, где банк вопросов.\n") + e.text());
+    }
     const QString reader =
         QString::fromUtf8(SettingsFile::value(settings.bytes, kReaderKey).value_or(QByteArray()));
     const QString writer =
@@ -44,11 +47,12 @@ BankSource BankSource::of(const QString &folder, bool forWriting)
                            "изменяют на компьютере учителя.")
                 .arg(SettingsFile::shown(settingsPath), QLatin1String(kWriterKey)));
     const QString key = QLatin1String(forWriting ? kWriterKey : kReaderKey);
-    const BankServer::Parsed parsed = BankServer::parse(forWriting ? writer : reader);
-    if (!parsed.address)
+    try {
+        source.server = BankServer::parse(forWriting ? writer : reader);
+    } catch (const BankError &e) {
         throw BankError(QStringLiteral("Строка %1= в файле %2:\n%3")
-                            .arg(key, SettingsFile::shown(settingsPath), parsed.error));
-    source.server = parsed.address;
+                            .arg(key, SettingsFile::shown(settingsPath), e.text()));
+    }
     return source;
 }
 

@@ -1,5 +1,7 @@
 #include "settingsfile.h"
 
+#include "bankerror.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -49,6 +51,7 @@ QString shown(const QString &path)
 Contents read(const QString &path)
 {
     Contents file;
+    QString error;
     const int fd = ::open(QFile::encodeName(path).constData(),
                           O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
@@ -56,18 +59,18 @@ Contents read(const QString &path)
             return file;
         file.exists = true;
         if (errno == ELOOP)
-            file.error = notRegular(path);
+            error = notRegular(path);
         else if (errno == EACCES || errno == EPERM)
-            file.error = noAccess(path);
+            error = noAccess(path);
         else
-            file.error = QStringLiteral("Не удалось открыть файл %1: %2.")
-                             .arg(shown(path), QString::fromLocal8Bit(strerror(errno)));
-        return file;
+            error = QStringLiteral("Не удалось открыть файл %1: %2.")
+                        .arg(shown(path), QString::fromLocal8Bit(strerror(errno)));
+        throw BankError(error);
     }
     file.exists = true;
     struct stat info = {};
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        file.error = notRegular(path);
+        error = notRegular(path);
     } else {
         file.mode = info.st_mode & 07777;
         file.owner = info.st_uid;
@@ -81,10 +84,10 @@ Contents read(const QString &path)
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0) {
-                file.error = errno == EACCES
-                                 ? noAccess(path)
-                                 : QStringLiteral("Не удалось прочитать файл %1: %2.")
-                                       .arg(shown(path), QString::fromLocal8Bit(strerror(errno)));
+                error = errno == EACCES
+                            ? noAccess(path)
+                            : QStringLiteral("Не удалось прочитать файл %1: %2.")
+                                  .arg(shown(path), QString::fromLocal8Bit(strerror(errno)));
                 break;
             }
             if (n == 0)
@@ -93,13 +96,13 @@ Contents read(const QString &path)
         }
         file.bytes.truncate(total);
         if (info.st_size > kMaxBytes || total > kMaxBytes)
-            file.error = QStringLiteral("Файл %1 больше %2 КБ: это не файл настроек программы.")
-                             .arg(shown(path))
-                             .arg(kMaxBytes / 1024);
+            error = QStringLiteral("Файл %1 больше %2 КБ: это не файл настроек программы.")
+                        .arg(shown(path))
+                        .arg(kMaxBytes / 1024);
     }
     ::close(fd);
-    if (!file.error.isEmpty())
-        file.bytes.clear();
+    if (!error.isEmpty())
+        throw BankError(error);
     return file;
 }
 

@@ -25,12 +25,11 @@ struct Contents
     unsigned mode = 0;
     unsigned owner = 0;
     unsigned group = 0;
-    // Why the file cannot be used, in the user's words; empty when it can (or is missing).
-    QString error;
 };
 
 // Reads the file without following a link, without waiting on a pipe and without reading more
-// than a settings file holds.
+// than a settings file holds. A missing file reads as empty; one that cannot be used throws
+// BankError with the reason in the user's words.
 Contents read(const QString &path);
 
 // The key of a line, or an empty array for comments, sections and blank lines.

@@ -73,18 +73,15 @@ QString AdminPassword::settingsPath(const QString &folder)
     return SettingsFile::path(folder);
 }
 
-AdminPassword::Stored AdminPassword::load(const QString &settingsPath)
+QByteArray AdminPassword::load(const QString &settingsPath)
 {
     const SettingsFile::Contents file = SettingsFile::read(settingsPath);
-    if (!file.error.isEmpty())
-        return {QByteArray(), file.error};
     const QByteArray value = SettingsFile::value(file.bytes, kKey).value_or(QByteArray());
     if (!value.isEmpty() && !isOwnKind(value))
-        return {QByteArray(), QStringLiteral("Пароль администратора в файле %1 задан не программой "
-                                             "set-admin-password. Задайте его заново этой "
-                                             "программой.")
-                                  .arg(SettingsFile::shown(settingsPath))};
-    return {value, QString()};
+        throw BankError(QStringLiteral("Пароль администратора в файле %1 задан не программой "
+                                       "set-admin-password. Задайте его заново этой программой.")
+                            .arg(SettingsFile::shown(settingsPath)));
+    return value;
 }
 
 QString AdminPassword::refusalOf(const QByteArray &typed, QString *password)
@@ -138,8 +135,6 @@ void AdminPassword::verifyInBackground(QObject *context, const QByteArray &hash,
 void AdminPassword::store(const QString &settingsPath, const QString &password)
 {
     const SettingsFile::Contents old = SettingsFile::read(settingsPath);
-    if (!old.error.isEmpty())
-        throw BankError(old.error);
     if (!initSodium())
         throw BankError(QStringLiteral("libsodium не запускается."));
     char hash[crypto_pwhash_STRBYTES];

@@ -23,16 +23,11 @@ public:
     // The settings file in a folder.
     static QString settingsPath(const QString &folder);
 
-    // What the settings file holds: the hash, empty when there is no file or no password in
-    // it; or, in error, why what is there cannot be used, in the user's words: the file is no
+    // The hash the settings file holds, empty when there is no file or no password in it. Throws
+    // BankError with why what is there cannot be used, in the user's words: the file is no
     // regular file, is too large or cannot be read, or its hash is not one store() makes (of
     // another kind, or costing more to check than store() sets).
-    struct Stored
-    {
-        QByteArray hash;
-        QString error;
-    };
-    static Stored load(const QString &settingsPath);
+    static QByteArray load(const QString &settingsPath);
 
     // Why the bytes typed as a new password cannot be one, or nothing, when *password then
     // holds it: a password is UTF-8 text of 1 to kMaxPasswordCharacters characters, not all

@@ -73,7 +73,12 @@ namespace Journal {
 
 bool isOn(const QString &folder)
 {
-    const SettingsFile::Contents settings = SettingsFile::read(SettingsFile::path(folder));
+    SettingsFile::Contents settings;
+    try {
+        settings = SettingsFile::read(SettingsFile::path(folder));
+    } catch (const BankError &) {
+        return false; // the bank's opening tells what is wrong with the file
+    }
     const QByteArray value =
         SettingsFile::value(settings.bytes, kSettingKey).value_or(QByteArray()).toLower();
     return value == "on" || value == "yes" || value == "true" || value == "1";

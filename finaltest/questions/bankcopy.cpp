@@ -163,10 +163,7 @@ Place Place::of(const QString &argument)
 {
     Place place;
     if (BankServer::isAddress(argument)) {
-        const BankServer::Parsed parsed = BankServer::parse(argument);
-        if (!parsed.address)
-            throw BankError(parsed.error);
-        place.server = parsed.address;
+        place.server = BankServer::parse(argument);
     } else {
         place.folder = argument;
     }

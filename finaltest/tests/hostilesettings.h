@@ -28,7 +28,7 @@ inline QByteArray ownHash()
         QTemporaryDir dir;
         const QString settings = AdminPassword::settingsPath(dir.path());
         succeeds([&settings] { AdminPassword::store(settings, kPassword); });
-        return AdminPassword::load(settings).hash;
+        return loaded(settings).hash;
     }();
     return hash;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "adminpassword.h"
 #include "bankerror.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -18,4 +20,19 @@ inline bool succeeds(const std::function<void()> &operation, QString *error = nu
             *error = e.text();
         return false;
     }
+}
+
+// The administrator password's hash as the settings file holds it, or the error that reading it
+// threw.
+struct Loaded
+{
+    QByteArray hash;
+    QString error;
+};
+
+inline Loaded loaded(const QString &settingsPath)
+{
+    Loaded result;
+    succeeds([&] { result.hash = AdminPassword::load(settingsPath); }, &result.error);
+    return result;
 }

@@ -172,7 +172,7 @@ private slots:
         static QTemporaryDir dir;
         static const bool stored = runTool(dir.path(), kPassword.toUtf8() + "\n").exitCode == 0;
         QVERIFY(stored);
-        const QByteArray hash = AdminPassword::load(AdminPassword::settingsPath(dir.path())).hash;
+        const QByteArray hash = loaded(AdminPassword::settingsPath(dir.path())).hash;
         QCOMPARE(AdminPassword::verify(hash, typed), accepted);
     }
 
@@ -180,8 +180,8 @@ private slots:
     {
         QTemporaryDir dir;
         const QString settings = AdminPassword::settingsPath(dir.path());
-        QCOMPARE(AdminPassword::load(settings).hash, QByteArray());
-        QCOMPARE(AdminPassword::load(settings).error, QString());
+        QCOMPARE(loaded(settings).hash, QByteArray());
+        QCOMPARE(loaded(settings).error, QString());
         QVERIFY(!AdminPassword::verify(QByteArray(), QString()));
         QVERIFY(!AdminPassword::verify(QByteArray(), kPassword));
 
@@ -190,8 +190,8 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("[General]\nOther=1\n");
         file.close();
-        QCOMPARE(AdminPassword::load(settings).hash, QByteArray());
-        QCOMPARE(AdminPassword::load(settings).error, QString());
+        QCOMPARE(loaded(settings).hash, QByteArray());
+        QCOMPARE(loaded(settings).error, QString());
     }
 
     void changingThePasswordKeepsOtherSettings()
@@ -208,7 +208,7 @@ private slots:
         const QByteArray content = readFile(settings);
         QVERIFY(content.contains("Language=ru\n"));
         QCOMPARE(content.count("AdminPassword="), 1);
-        const QByteArray hash = AdminPassword::load(settings).hash;
+        const QByteArray hash = loaded(settings).hash;
         QVERIFY(AdminPassword::verify(hash, QStringLiteral("second")));
         QVERIFY(!AdminPassword::verify(hash, QStringLiteral("first")));
     }
@@ -280,7 +280,7 @@ private slots:
         if (words.isEmpty()) {
             QCOMPARE(run.exitCode, 0);
             QString typed = QString::fromUtf8(input).trimmed();
-            QVERIFY(AdminPassword::verify(AdminPassword::load(settings).hash, typed));
+            QVERIFY(AdminPassword::verify(loaded(settings).hash, typed));
             return;
         }
         QCOMPARE(run.exitCode, 1);
@@ -333,8 +333,7 @@ private slots:
         QVERIFY(!run.output.contains("другой"));
         if (outcome == QLatin1String("set")) {
             QVERIFY(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0);
-            QVERIFY(AdminPassword::verify(AdminPassword::load(settings).hash,
-                                          HostileSettings::kPassword));
+            QVERIFY(AdminPassword::verify(loaded(settings).hash, HostileSettings::kPassword));
             return;
         }
         if (outcome == QLatin1String("interrupted")) {
@@ -374,7 +373,7 @@ private slots:
         const QString settings = AdminPassword::settingsPath(dir.path());
         if (replaceable) {
             QCOMPARE(run.exitCode, 0);
-            const AdminPassword::Stored stored = AdminPassword::load(settings);
+            const Loaded stored = loaded(settings);
             QCOMPARE(stored.error, QString());
             QVERIFY(AdminPassword::verify(stored.hash, QStringLiteral("Новый пароль 5")));
             return;

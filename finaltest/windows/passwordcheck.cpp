@@ -1,6 +1,7 @@
 #include "passwordcheck.h"
 
 #include "adminpassword.h"
+#include "bankerror.h"
 #include "examtexts.h"
 #include "messagebox.h"
 
@@ -17,19 +18,20 @@ void checkAdminPassword(QWidget *window, QLineEdit *field, QPushButton *ok,
         return;
     const QString typed = field->text();
     field->clear();
-    const AdminPassword::Stored stored =
-        AdminPassword::load(AdminPassword::settingsPath(programFolder));
-    if (!stored.error.isEmpty()) {
-        showMessage(window, stored.error);
+    QByteArray hash;
+    try {
+        hash = AdminPassword::load(AdminPassword::settingsPath(programFolder));
+    } catch (const BankError &e) {
+        showMessage(window, e.text());
         return;
     }
-    if (stored.hash.isEmpty()) {
+    if (hash.isEmpty()) {
         showMessage(window, kPasswordNotSet);
         return;
     }
     const bool hadFocus = ok->hasFocus();
     ok->setEnabled(false);
-    AdminPassword::verifyInBackground(window, stored.hash, typed,
+    AdminPassword::verifyInBackground(window, hash, typed,
                                       [window, ok, hadFocus, accepted](bool right) {
                                           ok->setEnabled(true);
                                           if (hadFocus)
