@@ -5,11 +5,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 
 // From sanitizeroptions.cpp, linked into this test.
@@ -66,12 +68,56 @@ QString captionsOf(const QString &window)
     return QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
 }
 
-QString visibleWindowOf(const QString &pid)
+// The first visible window that meets xdotool's search criteria, once there is one.
+QString visibleWindow(const QStringList &criteria)
 {
     QProcess search;
-    search.start(QStringLiteral("xdotool"), {"search", "--sync", "--onlyvisible", "--pid", pid});
+    search.start(QStringLiteral("xdotool"),
+                 QStringList{"search", "--sync", "--onlyvisible"} + criteria);
     search.waitForFinished(20000);
-    return QString::fromLatin1(search.readAllStandardOutput()).trimmed();
+    return QString::fromLatin1(search.readAllStandardOutput()).section(QLatin1Char('\n'), 0, 0);
+}
+
+// A window as the X server shows it, read by ImageMagick's import.
+QImage imageOf(const QString &window)
+{
+    QProcess import;
+    import.start(QStringLiteral("import"), {"-silent", "-window", window, "png:-"});
+    import.waitForFinished(20000);
+    return QImage::fromData(import.readAllStandardOutput(), "PNG");
+}
+
+// The pixels of a 16 × 16 grid over the part of an image from the given height down.
+QList<QRgb> samplesOf(const QImage &image, double fromHeight = 0)
+{
+    QList<QRgb> samples;
+    if (image.isNull())
+        return samples;
+    const int top = int(image.height() * fromHeight);
+    for (int i = 0; i < 16; ++i) {
+        for (int j = 0; j < 16; ++j)
+            samples << image.pixel(image.width() * (2 * i + 1) / 32,
+                                   top + (image.height() - top) * (2 * j + 1) / 32);
+    }
+    return samples;
+}
+
+// A window that has drawn its picture shows many colours, not the one of an undrawn window.
+bool showsPicture(const QString &window)
+{
+    const QList<QRgb> samples = samplesOf(imageOf(window));
+    return QSet<QRgb>(samples.cbegin(), samples.cend()).size() >= 8;
+}
+
+// How many of the samples of the window's lower half differ from those of an earlier image.
+int changedSince(const QString &window, const QImage &before)
+{
+    const QList<QRgb> now = samplesOf(imageOf(window), 0.5);
+    const QList<QRgb> then = samplesOf(before, 0.5);
+    int changed = 0;
+    for (qsizetype k = 0; k < std::min(now.size(), then.size()); ++k)
+        changed += now.at(k) != then.at(k) ? 1 : 0;
+    return changed;
 }
 
 int startedIn(const QSet<int> &pids, const QString &directory)
@@ -195,23 +241,26 @@ private slots:
             shell.waitForFinished();
         });
         const QString shellPid = QString::number(shell.processId());
-        const QString titleWindow = visibleWindowOf(shellPid);
+        const QString titleWindow = visibleWindow({"--pid", shellPid});
         QVERIFY(!titleWindow.isEmpty());
-        QTest::qWait(500);
+        QTRY_VERIFY_WITH_TIMEOUT(showsPicture(titleWindow), 10000);
         // The title window's caption is empty: not the program's name Qt falls back on.
         QCOMPARE(captionsOf(titleWindow), QStringLiteral("WM_NAME = \n_NET_WM_NAME ="));
         QVERIFY(xdotool({"mousemove", "640", "512", "click", "1"})); // the title picture
-        QVERIFY(xdotool({"search", "--sync", "--onlyvisible", "--name",
-                         QStringLiteral("Электронный табличный процессор MS Excel")}));
-        QTest::qWait(500);
+        const QString courseWindow =
+            visibleWindow({"--name", QStringLiteral("Электронный табличный процессор MS Excel")});
+        QVERIFY(!courseWindow.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(showsPicture(courseWindow), 10000);
+        const QImage background = imageOf(courseWindow);
 
         // СЛОВАРЬ ТЕРМИНОВ, the sixth item of the bar.
         QVERIFY(xdotool({"key", "F10", "Right", "Right", "Right", "Right", "Right", "Return"}));
         QSet<int> helpers;
         QTRY_VERIFY_WITH_TIMEOUT(!(helpers = engineHelpersOf(int(shell.processId()))).isEmpty(),
                                  20000);
-        // ИТОГОВОЕ ТЕСТИРОВАНИЕ, the fifth, once the page is up.
-        QTest::qWait(2000);
+        // ИТОГОВОЕ ТЕСТИРОВАНИЕ, the fifth, once the page is up: the pane, raised over the
+        // background picture, covers the lower half of the window.
+        QTRY_VERIFY_WITH_TIMEOUT(changedSince(courseWindow, background) > 128, 20000);
         QVERIFY(xdotool({"key", "F10", "Right", "Right", "Right", "Right", "Return"}));
         int testPid = 0;
         QTRY_VERIFY_WITH_TIMEOUT(
