@@ -1,7 +1,7 @@
 #include "formulaengine.h"
 
 #include "formulatranslator.h"
-#include "worksheet.h"
+#include "sheet.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -42,12 +42,12 @@ constexpr char kUnparsedFormula[] = "#NAME?";
 
 bool inGrid(int column, int row)
 {
-    return column >= 0 && column < Worksheet::kColumns && row >= 0 && row < Worksheet::kRows;
+    return column >= 0 && column < Sheet::kColumns && row >= 0 && row < Sheet::kRows;
 }
 
 int indexOf(int column, int row)
 {
-    return row * Worksheet::kColumns + column;
+    return row * Sheet::kColumns + column;
 }
 
 std::optional<double> typedNumber(const QString &typed)
@@ -122,7 +122,7 @@ struct FormulaEngine::Private
     // same dependency tracking (a formula cell registered, the cells that depend on an edit
     // found and sorted, just those calculated) behind a header without Boost.
     std::unique_ptr<ixion::document> document;
-    QList<Cell> cells = QList<Cell>(Worksheet::kColumns * Worksheet::kRows);
+    QList<Cell> cells = QList<Cell>(Sheet::kColumns * Sheet::kRows);
 };
 
 Shown FormulaEngine::Private::formulaShown(int index, QHash<int, Shown> &known) const
@@ -130,7 +130,7 @@ Shown FormulaEngine::Private::formulaShown(int index, QHash<int, Shown> &known) 
     if (const auto found = known.constFind(index); found != known.constEnd())
         return *found;
     const Cell &cell = cells.at(index);
-    const ixion::abs_address_t address(0, index / Worksheet::kColumns, index % Worksheet::kColumns);
+    const ixion::abs_address_t address(0, index / Sheet::kColumns, index % Sheet::kColumns);
     const ixion::formula_result result = document->get_cell_access(address).get_formula_result();
     Shown shown{kValueError, std::nullopt};
     switch (result.get_type()) {
@@ -192,7 +192,7 @@ void FormulaEngine::Private::recalculate(int edited, QList<QPoint> &changed)
             continue;
         cell.shown = shown;
         if (index != edited)
-            changed.append(QPoint(index % Worksheet::kColumns, index / Worksheet::kColumns));
+            changed.append(QPoint(index % Sheet::kColumns, index / Sheet::kColumns));
     }
 }
 
@@ -215,7 +215,7 @@ QList<QPoint> FormulaEngine::setTyped(int column, int row, const QString &typed)
     const ixion::abs_address_t address(0, row, column);
     ixion::document &document = m_impl->sheet();
     if (cell.formula) {
-        const FormulaTranslator translator(Worksheet::kColumns, Worksheet::kRows);
+        const FormulaTranslator translator(Sheet::kColumns, Sheet::kRows);
         const FormulaTranslation translation = translator.translate(typed.mid(1));
         cell.comparison = translation.comparison;
         cell.precedents = translation.precedents;

@@ -8,7 +8,7 @@
 #include <optional>
 
 // The worksheet's cells as the student typed them and as they are shown, formulas computed by
-// the ixion formula engine. Cells are addressed as in Worksheet: grid column and row from 0.
+// the ixion formula engine. Cells are addressed as in Sheet: grid column and row from 0.
 class FormulaEngine
 {
 public:

@@ -1,7 +1,7 @@
 #include "cellnames.h"
 #include "formulacases.h"
 #include "formulaengine.h"
-#include "worksheet.h"
+#include "sheet.h"
 
 #include <QTest>
 
@@ -361,31 +361,31 @@ private slots:
         // Every cell but A1 adds one to the cell before it, row by row: one edit of A1 reaches
         // the whole grid in order.
         FormulaEngine engine;
-        for (int row = 0; row < Worksheet::kRows; ++row) {
-            for (int column = 0; column < Worksheet::kColumns; ++column) {
+        for (int row = 0; row < Sheet::kRows; ++row) {
+            for (int column = 0; column < Sheet::kColumns; ++column) {
                 if (column == 0 && row == 0)
                     continue;
                 const QPoint before =
-                    column > 0 ? QPoint(column - 1, row) : QPoint(Worksheet::kColumns - 1, row - 1);
+                    column > 0 ? QPoint(column - 1, row) : QPoint(Sheet::kColumns - 1, row - 1);
                 engine.setTyped(
                     column, row,
                     QStringLiteral("=%1%2+1").arg(QChar(u'A' + before.x())).arg(before.y() + 1));
             }
         }
         const QList<QPoint> changed = engine.setTyped(0, 0, QStringLiteral("1000"));
-        QCOMPARE(changed.size(), Worksheet::kColumns * Worksheet::kRows);
-        QCOMPARE(engine.shown(Worksheet::kColumns - 1, Worksheet::kRows - 1),
-                 QString::number(1000 + Worksheet::kColumns * Worksheet::kRows - 1));
+        QCOMPARE(changed.size(), Sheet::kColumns * Sheet::kRows);
+        QCOMPARE(engine.shown(Sheet::kColumns - 1, Sheet::kRows - 1),
+                 QString::number(1000 + Sheet::kColumns * Sheet::kRows - 1));
     }
 
     void outsideTheGrid()
     {
         FormulaEngine engine;
-        QVERIFY(engine.setTyped(Worksheet::kColumns, 0, QStringLiteral("1")).isEmpty());
+        QVERIFY(engine.setTyped(Sheet::kColumns, 0, QStringLiteral("1")).isEmpty());
         QVERIFY(engine.setTyped(0, -1, QStringLiteral("1")).isEmpty());
-        QCOMPARE(engine.shown(0, Worksheet::kRows), QString());
+        QCOMPARE(engine.shown(0, Sheet::kRows), QString());
         QVERIFY(!engine.number(-1, 0));
-        QCOMPARE(engine.autoSumFormula(Worksheet::kColumns, 0), QString());
+        QCOMPARE(engine.autoSumFormula(Sheet::kColumns, 0), QString());
     }
 
     void autoSum_data()

@@ -1,5 +1,0 @@
-#pragma once
-
-#include "sheet.h"
-
-namespace Worksheet = Sheet;
