@@ -169,15 +169,7 @@ private slots:
 
     // The player computes the formulas the drill's engine computes, to the same values
     // (tst_formulaengine reads the same table).
-    void sharedFormulas_data()
-    {
-        QTest::addColumn<QString>("formula");
-        QTest::addColumn<QString>("result");
-        const FormulaCases table = readFormulaCases(QStringLiteral(FORMULA_CASES));
-        QVERIFY(table.cases.size() > 50);
-        for (const FormulaCase &row : table.cases)
-            QTest::newRow(qPrintable(row.name)) << row.formula << row.result;
-    }
+    void sharedFormulas_data() { addFormulaCaseRows(QStringLiteral(FORMULA_CASES)); }
     void sharedFormulas()
     {
         QFETCH(QString, formula);

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 #include <QVariant>
 
 #include <algorithm>
@@ -47,6 +48,17 @@ inline FormulaCases readFormulaCases(const QString &fileName)
             return {};
     }
     return table;
+}
+
+// The table's cases as rows of a test's data: "formula" and "result", named by the case.
+inline void addFormulaCaseRows(const QString &fileName)
+{
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<QString>("result");
+    const FormulaCases table = readFormulaCases(fileName);
+    QVERIFY(table.cases.size() > 50);
+    for (const FormulaCase &row : table.cases)
+        QTest::newRow(qPrintable(row.name)) << row.formula << row.result;
 }
 
 // Whether what an engine gave matches a result of the table: a number (a double) to nine

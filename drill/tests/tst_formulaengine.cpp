@@ -205,15 +205,7 @@ private slots:
     }
 
     // The cases the demonstrations' player is held to as well (tst_coursescripts).
-    void sharedCases_data()
-    {
-        QTest::addColumn<QString>("formula");
-        QTest::addColumn<QString>("result");
-        const FormulaCases table = readFormulaCases(QStringLiteral(FORMULA_CASES));
-        QVERIFY(table.cases.size() > 50);
-        for (const FormulaCase &row : table.cases)
-            QTest::newRow(qPrintable(row.name)) << row.formula << row.result;
-    }
+    void sharedCases_data() { addFormulaCaseRows(QStringLiteral(FORMULA_CASES)); }
 
     void sharedCases()
     {
