@@ -5,8 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
+#include <QScreen>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -78,13 +80,11 @@ QString visibleWindow(const QStringList &criteria)
     return QString::fromLatin1(search.readAllStandardOutput()).section(QLatin1Char('\n'), 0, 0);
 }
 
-// A window as the X server shows it, read by ImageMagick's import.
+// A window as the X server shows it, read straight from the server: a null image while the
+// window cannot be read.
 QImage imageOf(const QString &window)
 {
-    QProcess import;
-    import.start(QStringLiteral("import"), {"-silent", "-window", window, "png:-"});
-    import.waitForFinished(20000);
-    return QImage::fromData(import.readAllStandardOutput(), "PNG");
+    return QGuiApplication::primaryScreen()->grabWindow(WId(window.toULongLong())).toImage();
 }
 
 // The pixels of a 16 × 16 grid over the part of an image from the given height down.
