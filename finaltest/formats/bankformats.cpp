@@ -37,17 +37,32 @@ std::optional<Format> named(const QString &name)
     return std::nullopt;
 }
 
+QStringList extensionsOf(Format format)
+{
+    switch (format) {
+    case Format::Gift:
+        return {QStringLiteral("gift"), QStringLiteral("txt")};
+    case Format::Aiken:
+        return {QStringLiteral("aiken"), QStringLiteral("txt")};
+    case Format::MoodleXml:
+        return {QStringLiteral("xml")};
+    case Format::Csv:
+        return {QStringLiteral("csv")};
+    }
+    return {};
+}
+
 std::optional<Format> ofFile(const QString &fileName, const QByteArray &bytes)
 {
     const QString suffix = QFileInfo(fileName).suffix().toLower();
-    if (suffix == u"gift")
-        return Format::Gift;
-    if (suffix == u"xml")
-        return Format::MoodleXml;
-    if (suffix == u"csv")
-        return Format::Csv;
-    if (suffix != u"txt")
+    // A .txt may be either of two formats; every other extension names one.
+    if (suffix != u"txt") {
+        for (const Format format : {Format::Gift, Format::Aiken, Format::MoodleXml, Format::Csv}) {
+            if (extensionsOf(format).contains(suffix))
+                return format;
+        }
         return std::nullopt;
+    }
     for (const Line &line : linesOf(bytes)) {
         if (line.text.trimmed().startsWith(QLatin1String("ANSWER:"), Qt::CaseInsensitive))
             return Format::Aiken;

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -23,8 +24,11 @@ enum class Format { Gift, Aiken, MoodleXml, Csv };
 // The name on the command line: gift, aiken, xml or csv.
 QString nameOf(Format format);
 std::optional<Format> named(const QString &name);
-// The format a file's extension names: .gift, .xml, .csv; a .txt is Aiken when a line of it
-// starts with ANSWER:, else GIFT. Nothing for any other extension.
+// The extensions a file of the format is known by, lower case, without the dot, the usual one
+// first: gift and txt, aiken and txt, xml, csv.
+QStringList extensionsOf(Format format);
+// The format a file's extension names: .gift, .aiken, .xml, .csv; a .txt is Aiken when a line of
+// it starts with ANSWER:, else GIFT. Nothing for any other extension.
 std::optional<Format> ofFile(const QString &fileName, const QByteArray &bytes);
 
 // Why a question of the file was left out, at the line (from 1) where it starts, or where the

@@ -693,6 +693,8 @@ private slots:
         QTest::newRow(".txt with ANSWER:") << "b.txt" << aiken << "aiken";
         QTest::newRow(".txt without") << "b.txt" << gift << "gift";
         QTest::newRow(".gift with ANSWER:") << "b.gift" << aiken << "gift";
+        QTest::newRow(".aiken") << "b.aiken" << aiken << "aiken";
+        QTest::newRow(".Aiken without ANSWER:") << "b.Aiken" << gift << "aiken";
         QTest::newRow(".xml") << "b.xml" << QByteArray() << "xml";
         QTest::newRow(".csv") << "b.csv" << QByteArray() << "csv";
         QTest::newRow(".doc") << "b.doc" << gift << "";
@@ -805,6 +807,66 @@ private slots:
             rows.last()[0].replace(u'\n', u' ');
         }
         compareRows(rowsOf(BankFixture::everything(to)), rows);
+    }
+
+    // Export warns when the name's extension is not one import knows the format by; a file named
+    // as export expects imports again without --format.
+    void exportNamesTheExtensionItExpects_data()
+    {
+        QTest::addColumn<Format>("format");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expected"); // the extensions the warning names; none: no warning
+        QTest::newRow("gift as .gift") << Format::Gift << "bank.gift"
+                                       << "";
+        QTest::newRow("gift as .txt") << Format::Gift << "bank.txt"
+                                      << "";
+        QTest::newRow("aiken as .aiken") << Format::Aiken << "bank.aiken"
+                                         << "";
+        QTest::newRow("aiken as .AIKEN") << Format::Aiken << "bank.AIKEN"
+                                         << "";
+        QTest::newRow("aiken as .txt") << Format::Aiken << "bank.txt"
+                                       << "";
+        QTest::newRow("xml as .xml") << Format::MoodleXml << "bank.xml"
+                                     << "";
+        QTest::newRow("csv as .csv") << Format::Csv << "bank.csv"
+                                     << "";
+        QTest::newRow("aiken as .gift") << Format::Aiken << "bank.gift"
+                                        << ".aiken или .txt";
+        QTest::newRow("gift without extension") << Format::Gift << "bank"
+                                                << ".gift или .txt";
+        QTest::newRow("xml as .txt") << Format::MoodleXml << "bank.txt"
+                                     << ".xml";
+        QTest::newRow("csv as .xls") << Format::Csv << "bank.xls"
+                                     << ".csv";
+    }
+    void exportNamesTheExtensionItExpects()
+    {
+        QFETCH(Format, format);
+        QFETCH(QString, name);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        const QString from = dir.filePath("from");
+        const QString to = dir.filePath("to");
+        QVERIFY(writeBank(from, starterBank()));
+        QVERIFY(BankFixture::write(to, {}));
+        const QString file = dir.filePath(name);
+
+        const Run out = runTool({"export", BankFormats::nameOf(format), file, from});
+        QCOMPARE(out.exitCode, 0);
+        QVERIFY2(out.out.contains("Выгружено вопросов: 48"), qPrintable(out.out));
+        if (!expected.isEmpty()) {
+            QVERIFY2(out.err.contains(QStringLiteral("для формата %1 ожидается расширение %2")
+                                          .arg(BankFormats::nameOf(format), expected)),
+                     qPrintable(out.err));
+            QVERIFY2(out.err.contains("--format=" + BankFormats::nameOf(format)),
+                     qPrintable(out.err));
+            return;
+        }
+        QCOMPARE(out.err, QString());
+        const Run in = runTool({"import", file, to});
+        QCOMPARE(in.exitCode, 0);
+        QCOMPARE(in.err, QString());
+        compareRows(rowsOf(BankFixture::everything(to)), starterBank());
     }
 
     // An existing file is replaced only with --force; records the files cannot hold are named

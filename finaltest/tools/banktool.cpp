@@ -52,11 +52,11 @@ int usage()
             "  для новой копии) либо адрес сервера postgresql://пользователь@сервер:порт/база.\n"
             "  Копия пишется только в новый файл или в пустую таблицу Test на сервере.\n"
             "import добавляет вопросы из файла в конец банка; вопросы банка не меняются.\n"
-            "  Формат узнаётся по расширению: .gift — GIFT, .xml — Moodle XML, .csv — CSV,\n"
-            "  .txt — Aiken, если в файле есть строка ANSWER:, иначе GIFT.\n"
+            "  Формат узнаётся по расширению: .gift — GIFT, .aiken — Aiken, .xml — Moodle XML,\n"
+            "  .csv — CSV, .txt — Aiken, если в файле есть строка ANSWER:, иначе GIFT.\n"
             "  С --dry-run файл только проверяется, в банк ничего не записывается.\n"
             "export выгружает все вопросы банка в файл; имеющийся файл заменяется только\n"
-            "  с --force.\n"
+            "  с --force. Расширение имени файла — то, по которому его узнаёт import.\n"
             "ФОРМАТ: gift (Moodle GIFT), aiken, xml (Moodle XML) или csv (таблица\n"
             "  Vopros;OtvetA;OtvetB;OtvetC;OtvetD;Otvet в UTF-8 или Windows-1251).\n"
             "ПАПКА — папка программы test с файлом Test.db и test.ini; без неё — папка\n"
@@ -314,6 +314,18 @@ int exportFile(const QStringList &arguments)
         say(stdout, QStringLiteral("В формате Aiken текст занимает одну строку: в вопросах с "
                                    "переносами строк (%1) они заменены пробелами.")
                         .arg(broken));
+    // Import knows a file's format by its extension; a file named otherwise needs --format.
+    const QStringList expected = BankFormats::extensionsOf(*format);
+    if (!expected.contains(QFileInfo(path).suffix().toLower())) {
+        QStringList dotted;
+        for (const QString &extension : expected)
+            dotted << QLatin1Char('.') + extension;
+        say(stderr, QStringLiteral("Внимание: для формата %1 ожидается расширение %2, а у файла "
+                                   "%3 оно другое. Чтобы загрузить этот файл командой import, "
+                                   "укажите --format=%1 или переименуйте файл.")
+                        .arg(BankFormats::nameOf(*format), dotted.join(QStringLiteral(" или ")),
+                             shown(path)));
+    }
     return 0;
 }
 
