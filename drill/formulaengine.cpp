@@ -7,9 +7,12 @@
 #include <QRegularExpression>
 
 #include <ixion/address.hpp>
+#include <ixion/cell.hpp>
 #include <ixion/cell_access.hpp>
-#include <ixion/document.hpp>
+#include <ixion/formula.hpp>
+#include <ixion/formula_name_resolver.hpp>
 #include <ixion/formula_result.hpp>
+#include <ixion/model_context.hpp>
 #include <ixion/types.hpp>
 
 #include <algorithm>
@@ -99,15 +102,32 @@ struct FormulaEngine::Private
         QList<QPoint> precedents;
     };
 
-    // ixion's sheet is as large as a spreadsheet's: making it takes a good part of the
-    // program's start, so it is made when first needed, or by prepare().
-    ixion::document &sheet()
+    // ixion's model of the sheet, made when first needed or by prepare(). ixion's own document
+    // would hold a sheet as large as a spreadsheet's, a million rows by sixteen thousand
+    // columns; the model is only as large as the task's grid.
+    struct Model
     {
-        if (!document) {
-            document = std::make_unique<ixion::document>(ixion::formula_name_resolver_t::excel_a1);
-            document->append_sheet("Лист1");
+        Model()
+            : context(ixion::rc_size_t(Sheet::kRows, Sheet::kColumns)),
+              resolver(ixion::formula_name_resolver::get(ixion::formula_name_resolver_t::excel_a1,
+                                                         &context))
+        {
+            context.append_sheet("Лист1");
         }
-        return *document;
+
+        ixion::model_context context;
+        std::unique_ptr<ixion::formula_name_resolver> resolver;
+        // What changed since the last calculation: the cells that hold values, and the formula
+        // cells, which are to be calculated themselves.
+        ixion::abs_range_set_t changedValues;
+        ixion::abs_range_set_t changedFormulas;
+    };
+
+    Model &model()
+    {
+        if (!ixionModel)
+            ixionModel = std::make_unique<Model>();
+        return *ixionModel;
     }
 
     const Cell *cellAt(int column, int row) const
@@ -118,10 +138,7 @@ struct FormulaEngine::Private
     Shown formulaShown(int index, QHash<int, Shown> &known) const;
     void recalculate(int edited, QList<QPoint> &changed);
 
-    // ixion's model context needs Boost headers the build does not have; its document keeps the
-    // same dependency tracking (a formula cell registered, the cells that depend on an edit
-    // found and sorted, just those calculated) behind a header without Boost.
-    std::unique_ptr<ixion::document> document;
+    std::unique_ptr<Model> ixionModel;
     QList<Cell> cells = QList<Cell>(Sheet::kColumns * Sheet::kRows);
 };
 
@@ -131,7 +148,7 @@ Shown FormulaEngine::Private::formulaShown(int index, QHash<int, Shown> &known) 
         return *found;
     const Cell &cell = cells.at(index);
     const ixion::abs_address_t address(0, index / Sheet::kColumns, index % Sheet::kColumns);
-    const ixion::formula_result result = document->get_cell_access(address).get_formula_result();
+    const ixion::formula_result result = ixionModel->context.get_formula_result(address);
     Shown shown{kValueError, std::nullopt};
     switch (result.get_type()) {
     case ixion::formula_result::result_type::value: {
@@ -179,9 +196,15 @@ Shown FormulaEngine::Private::formulaShown(int index, QHash<int, Shown> &known) 
 
 void FormulaEngine::Private::recalculate(int edited, QList<QPoint> &changed)
 {
-    sheet().calculate(0);
-    // ixion has calculated only the cells that depend on the edit; reading back every formula
-    // is cheap next to that, and finds which of them now show something else.
+    // ixion finds the formula cells that hang on what changed, directly or through others, in
+    // the order they are to be calculated, and calculates just those; reading back every
+    // formula is cheap next to that, and finds which of them now show something else.
+    Model &sheet = model();
+    const std::vector<ixion::abs_range_t> dirty = ixion::query_and_sort_dirty_cells(
+        sheet.context, sheet.changedValues, &sheet.changedFormulas);
+    ixion::calculate_sorted_cells(sheet.context, dirty, 0);
+    sheet.changedValues.clear();
+    sheet.changedFormulas.clear();
     QHash<int, Shown> known;
     for (int index = 0; index < cells.size(); ++index) {
         Cell &cell = cells[index];
@@ -202,7 +225,7 @@ FormulaEngine::~FormulaEngine() = default;
 
 void FormulaEngine::prepare()
 {
-    m_impl->sheet();
+    m_impl->model();
 }
 
 QList<QPoint> FormulaEngine::setTyped(int column, int row, const QString &typed)
@@ -213,23 +236,33 @@ QList<QPoint> FormulaEngine::setTyped(int column, int row, const QString &typed)
     Private::Cell &cell = m_impl->cells[index];
     cell = {typed, {}, typed.startsWith(u'='), false, {}};
     const ixion::abs_address_t address(0, row, column);
-    ixion::document &document = m_impl->sheet();
+    Private::Model &sheet = m_impl->model();
+    // The cell's old formula, if any, no longer listens to the cells it referred to.
+    ixion::unregister_formula_cell(sheet.context, address);
     if (cell.formula) {
         const FormulaTranslator translator(Sheet::kColumns, Sheet::kRows);
         const FormulaTranslation translation = translator.translate(typed.mid(1));
         cell.comparison = translation.comparison;
         cell.precedents = translation.precedents;
-        document.set_formula_cell(address, translation.isFormula()
-                                               ? translation.formula.toStdString()
-                                               : std::string(kUnparsedFormula));
-    } else if (typed.isEmpty()) {
-        document.empty_cell(address);
-    } else if (const std::optional<double> value = typedNumber(typed)) {
-        document.set_numeric_cell(address, *value);
-        cell.shown = {numberText(*value), value};
+        const std::string formula = translation.isFormula() ? translation.formula.toStdString()
+                                                            : std::string(kUnparsedFormula);
+        ixion::formula_tokens_t tokens =
+            ixion::parse_formula_string(sheet.context, address, *sheet.resolver, formula);
+        const ixion::formula_cell *formulaCell =
+            sheet.context.set_formula_cell(address, std::move(tokens));
+        ixion::register_formula_cell(sheet.context, address, formulaCell);
+        sheet.changedFormulas.insert(address);
     } else {
-        document.set_string_cell(address, typed.toStdString());
-        cell.shown = {typed, std::nullopt};
+        if (typed.isEmpty()) {
+            sheet.context.empty_cell(address);
+        } else if (const std::optional<double> value = typedNumber(typed)) {
+            sheet.context.set_numeric_cell(address, *value);
+            cell.shown = {numberText(*value), value};
+        } else {
+            sheet.context.set_string_cell(address, typed.toStdString());
+            cell.shown = {typed, std::nullopt};
+        }
+        sheet.changedValues.insert(address);
     }
 
     QList<QPoint> changed{QPoint(column, row)};
