@@ -77,6 +77,13 @@ void CourseFiles::requestStarted(QWebEngineUrlRequestJob *job)
             QStringLiteral("Адрес %1 не относится к страницам курса.").arg(url.toDisplayString()));
         return;
     }
+    if (path.isEmpty() || path == QLatin1String("/")) {
+        auto *blank = new QBuffer(job);
+        blank->setData("<!DOCTYPE html><html lang=\"ru\"><head><meta charset=\"utf-8\">"
+                       "<title></title></head><body></body></html>");
+        job->reply("text/html", blank);
+        return;
+    }
     const QFileInfo file(m_root + path);
     if (!file.exists()) {
         replyWithNotice(job, QStringLiteral("Страница не найдена"),

@@ -8,6 +8,7 @@
 // made of (pages, styles, scripts, pictures, fonts, sound and video) that lie under the root,
 // links resolved; anything else (the question bank, the settings, the programs, a folder, a
 // path out of the root, a missing file) gets a short Russian page that says what it asked for.
+// The root itself is an empty page: the browser pane loads it to have its page process ready.
 class CourseFiles : public QWebEngineUrlSchemeHandler
 {
     Q_OBJECT

@@ -13,6 +13,13 @@ namespace {
 // be empty.
 constexpr int kPlainMs = 300;
 
+// How long a page shown before may take to answer a question of the view's before it counts as
+// stuck: a page that answers at all does so within a few milliseconds.
+constexpr int kAnswerMs = 300;
+
+// How long the first page waits for the page process started for it at start-up.
+constexpr int kSpareMs = 3000;
+
 // Whether a frame is one colour all over, as the web engine draws a page's background before
 // its text and pictures.
 bool isPlain(const QImage &frame)
@@ -35,9 +42,6 @@ class CoursePage : public QWebEnginePage
 public:
     using QWebEnginePage::QWebEnginePage;
 
-    // Whether a course page has been loaded into this one.
-    bool used = false;
-
 protected:
     void javaScriptAlert(const QUrl &, const QString &) override {}
     bool javaScriptConfirm(const QUrl &, const QString &) override { return false; }
@@ -55,7 +59,15 @@ protected:
 
 CourseView::CourseView(QWidget *parent) : QWebEngineView(parent)
 {
+    // The view's first page object gives the window its drawing surface from the start; the
+    // spare takes over from it once it has loaded the course's blank page.
     setPage(new CoursePage(this));
+    m_spare = new CoursePage(this);
+    connect(m_spare, &QWebEnginePage::loadFinished, this, &CourseView::spareLoaded);
+    m_spare->load(coursePageUrl(QString()));
+
+    m_noAnswer.setSingleShot(true);
+    connect(&m_noAnswer, &QTimer::timeout, this, &CourseView::noAnswer);
     m_plainTooLong.setSingleShot(true);
     m_plainTooLong.setInterval(kPlainMs);
     connect(&m_plainTooLong, &QTimer::timeout, this, &CourseView::tellShown);
@@ -63,20 +75,77 @@ CourseView::CourseView(QWidget *parent) : QWebEngineView(parent)
     connect(this, &QWebEngineView::loadFinished, this, &CourseView::loadEnded);
 }
 
+CourseView::~CourseView()
+{
+    // Answers still on their way find nobody to tell.
+    m_question.reset();
+}
+
 void CourseView::loadPage(const QUrl &url, std::function<void()> shown)
 {
-    // The view deletes the page before, with a script of its that may be stuck in a loop. The
-    // first page goes into the page made with the view, whose page process is running already.
-    auto *coursePage = static_cast<CoursePage *>(page());
-    if (coursePage->used) {
-        coursePage = new CoursePage(this);
-        setPage(coursePage);
-    }
-    coursePage->used = true;
+    m_wanted = url;
     m_shown = std::move(shown);
     m_loadEnded = false;
     m_plainTooLong.stop();
-    load(url);
+    ++*m_question;
+    if (m_spare) {
+        // Its page process is on its way; a spare that never gets there is used all the same.
+        m_noAnswer.start(kSpareMs);
+        return;
+    }
+    askPage();
+}
+
+void CourseView::spareLoaded()
+{
+    // Taken in at once, while the picture still covers the view: the first page then needs
+    // nothing but its load.
+    usePage(m_spare);
+    if (!m_wanted.isEmpty())
+        go();
+}
+
+void CourseView::askPage()
+{
+    // A page that has shown nothing has no script to be stuck in.
+    if (page()->url().isEmpty()) {
+        go();
+        return;
+    }
+    const std::weak_ptr<int> question = m_question;
+    const int asked = *m_question;
+    page()->runJavaScript(QStringLiteral("0"), [this, question, asked](const QVariant &) {
+        const auto latest = question.lock();
+        if (latest && *latest == asked)
+            go();
+    });
+    m_noAnswer.start(kAnswerMs);
+}
+
+void CourseView::noAnswer()
+{
+    ++*m_question;
+    usePage(m_spare ? m_spare.data() : new CoursePage(this));
+    go();
+}
+
+void CourseView::usePage(QWebEnginePage *next)
+{
+    // The page before goes, and with it its page process, a script stuck in a loop included.
+    QWebEnginePage *before = page();
+    if (next == m_spare) {
+        disconnect(m_spare, &QWebEnginePage::loadFinished, this, &CourseView::spareLoaded);
+        m_spare = nullptr;
+    }
+    setPage(next);
+    delete before;
+}
+
+void CourseView::go()
+{
+    m_noAnswer.stop();
+    ++*m_question;
+    load(std::exchange(m_wanted, QUrl()));
     watchDrawing();
 }
 

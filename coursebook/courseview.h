@@ -5,28 +5,50 @@
 #include <QWebEngineView>
 
 #include <functional>
+#include <memory>
 
 class QQuickWidget;
+class QWebEnginePage;
 
-// The browser pane's view of the course pages. Each page gets a page object of its own, and the
-// view tells when a page it was asked for is on screen: its load has finished and its surface
-// shows more than a plain background. The web engine draws a page's background before its text,
-// and a load may finish before the text is drawn: a pane shown then would flash empty.
+// The browser pane's view of the course pages. One page object serves page after page, so one
+// page process does, kept warm from the start: a blank course page is loaded into a page of its
+// own while the title picture shows, and that page takes over the view once loaded. A page
+// whose script is stuck in a loop does not answer; the next page the student opens then goes into
+// a new page object, and the stuck one is deleted with its page process.
+//
+// The view also tells when the page it was asked for is on screen: its load has finished and its
+// surface shows more than a plain background. The web engine draws a page's background before
+// its text, and a load may finish before the text is drawn: a pane shown then would flash empty.
 class CourseView : public QWebEngineView
 {
 public:
     explicit CourseView(QWidget *parent = nullptr);
+    ~CourseView() override;
 
     // Loads the URL in place of whatever the view shows, a page whose script is stuck in a loop
     // included; `shown`, when given, is called once that page is on screen.
     void loadPage(const QUrl &url, std::function<void()> shown);
 
 private:
+    void spareLoaded();
+    void askPage();
+    void noAnswer();
+    void usePage(QWebEnginePage *page);
+    void go();
     void watchDrawing();
     void loadEnded();
     void frameDrawn();
     void lookAtSurface();
     void tellShown();
+
+    // The page asked for last, until it is being loaded.
+    QUrl m_wanted;
+    // The page warmed up at start, until it has loaded its blank page and taken over.
+    QPointer<QWebEnginePage> m_spare;
+    // Numbers the questions put to a page; an answer counts only to the latest one. Shared with
+    // the answers, which may come while the view goes.
+    std::shared_ptr<int> m_question = std::make_shared<int>(0);
+    QTimer m_noAnswer;
 
     std::function<void()> m_shown;
     bool m_loadEnded = false;

@@ -1,3 +1,4 @@
+#include "pagemap.h"
 #include "russiantexts.h"
 #include "shellwindows.h"
 #include "windowtest.h"
@@ -16,6 +17,8 @@
 #include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+
+#include <unistd.h>
 
 #include <memory>
 
@@ -47,6 +50,75 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// The web engine's page processes of this program, read from /proc: how many, their resident
+// memory and the processor time they have used.
+struct PageProcesses
+{
+    int count = 0;
+    qint64 residentKb = 0;
+    qint64 cpuTicks = 0;
+};
+
+PageProcesses pageProcesses()
+{
+    struct Process
+    {
+        int parent = 0;
+        qint64 residentKb = 0;
+        qint64 cpuTicks = 0;
+    };
+    QHash<int, Process> processes;
+    const qint64 pageKb = sysconf(_SC_PAGESIZE) / 1024;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool isPid = false;
+        const int pid = entry.toInt(&isPid);
+        if (!isPid)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        // After the name in brackets: state, parent, ... utime is the 12th, stime the 13th, the
+        // resident pages the 22nd.
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() < 22)
+            continue;
+        processes.insert(pid, {fields[1].toInt(), fields[21].toLongLong() * pageKb,
+                               fields[11].toLongLong() + fields[12].toLongLong()});
+    }
+    const auto isZygote = [](int pid) {
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        return cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains("--type=zygote");
+    };
+    PageProcesses found;
+    for (auto it = processes.cbegin(); it != processes.cend(); ++it) {
+        // The web engine's zygote forks the page processes, which keep its command line.
+        if (!isZygote(it.value().parent))
+            continue;
+        int ancestor = it.value().parent;
+        for (int depth = 0; depth < 8 && ancestor > 1 && ancestor != getpid(); ++depth)
+            ancestor = processes.value(ancestor).parent;
+        if (ancestor != getpid())
+            continue;
+        ++found.count;
+        found.residentKb += it.value().residentKb;
+        found.cpuTicks += it.value().cpuTicks;
+    }
+    return found;
+}
+
+qint64 ownResidentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
 
 // The two windows as main() makes them over the given course root.
 struct Shell
@@ -456,6 +528,60 @@ private slots:
         QSignalSpy loaded(pane, &QWebEngineView::loadFinished);
         QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, kLoadTimeout);
         QCOMPARE(pane->title(), QStringLiteral("first root"));
+    }
+
+    // A page the student leaves goes, and its page process with it or serving the next page; a
+    // page whose script is stuck in a loop is left for a new page process, and the stuck one
+    // ends. After 50 pages the shell holds the one page process of the page on show, idle.
+    void pagesLeftBehindAreFreed()
+    {
+        const QList<PageItem> items = pageItems().first(50);
+        constexpr int kStuck = 20;
+        CourseRoot root;
+        QVERIFY(root.isValid());
+        for (const PageItem &item : items)
+            root.writePage(item.path, item.name);
+        QFile stuck(root.path() + items[kStuck].path);
+        QVERIFY(stuck.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        stuck.write("<!DOCTYPE html><html><head><title>stuck</title></head><body><h1>stuck</h1>"
+                    "<script>window.addEventListener('load', () => setTimeout(() => { for (;;) {} "
+                    "}, 50));</script></body></html>");
+        stuck.close();
+        Shell shell(root.path());
+        QVERIFY(shell.openCourse());
+
+        PageProcesses first;
+        qint64 firstOwnKb = 0;
+        for (int i = 0; i < items.size(); ++i) {
+            shell.item(items[i].name.toLatin1().constData())->trigger();
+            QVERIFY(shell.pane());
+            QTRY_COMPARE_WITH_TIMEOUT(shell.pane()->title(),
+                                      i == kStuck ? QStringLiteral("stuck") : items[i].name,
+                                      kLoadTimeout);
+            if (i == kStuck) {
+                // Until its script spins.
+                const qint64 before = pageProcesses().cpuTicks;
+                QTRY_VERIFY_WITH_TIMEOUT(pageProcesses().cpuTicks - before > 20, kLoadTimeout);
+            }
+            if (i == 0) {
+                QTRY_COMPARE_WITH_TIMEOUT(pageProcesses().count, 1, kLoadTimeout);
+                first = pageProcesses();
+                firstOwnKb = ownResidentKb();
+            }
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(pageProcesses().count, 1, kLoadTimeout);
+        // Idle: the stuck page's loop is over.
+        const PageProcesses settled = pageProcesses();
+        QTest::qWait(1000);
+        const qint64 ticksPerSecond = sysconf(_SC_CLK_TCK);
+        QVERIFY2(pageProcesses().cpuTicks - settled.cpuTicks < ticksPerSecond / 4,
+                 qPrintable(QString::number(pageProcesses().cpuTicks - settled.cpuTicks)));
+        // A page process kept for every page would hold tens of megabytes each.
+        const qint64 grownKb = settled.residentKb + ownResidentKb() - first.residentKb - firstOwnKb;
+        qInfo("page processes: %lld kB after the first page, %lld kB after %lld pages; the "
+              "shell grew by %lld kB in all",
+              first.residentKb, settled.residentKb, qint64(items.size()), grownKb);
+        QVERIFY2(grownKb < 64 * 1024, qPrintable(QString::number(grownKb)));
     }
 
     void closing_data()
