@@ -20,6 +20,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace XDesktop {
 
@@ -230,23 +231,22 @@ private:
     Window m_root;
 };
 
-// A program started in a folder, with at most one argument, and killed when this goes.
+// A program started in a folder with the arguments given, and killed when this goes.
 class Started
 {
 public:
     Started(const std::string &program, const std::string &folder,
-            const std::string &argument = std::string())
+            const std::vector<std::string> &arguments = {})
         : m_pid(fork())
     {
         if (m_pid != 0)
             return;
-        if (chdir(folder.c_str()) == 0) {
-            if (argument.empty())
-                execl(program.c_str(), program.c_str(), static_cast<char *>(nullptr));
-            else
-                execl(program.c_str(), program.c_str(), argument.c_str(),
-                      static_cast<char *>(nullptr));
-        }
+        std::vector<char *> argv{const_cast<char *>(program.c_str())};
+        for (const std::string &argument : arguments)
+            argv.push_back(const_cast<char *>(argument.c_str()));
+        argv.push_back(nullptr);
+        if (chdir(folder.c_str()) == 0)
+            execv(program.c_str(), argv.data());
         _exit(127);
     }
     ~Started()

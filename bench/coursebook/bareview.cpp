@@ -1,6 +1,7 @@
-// The yardstick for the first page: a program of its own with a bare Qt WebEngine view already
-// on screen, in a window of the shell's client area's size, that loads the page file at the
-// Return key. Usage: bareview <page file>.
+// The yardstick for the course's pages: a program of its own with a bare Qt WebEngine view in a
+// window of the shell's client area's size. It loads one page file at start, so that its page
+// process is up and serves local files, and then the next page file at each Return key.
+// Usage: bareview <page file at start> <page file>...
 #include <QApplication>
 #include <QKeyEvent>
 #include <QUrl>
@@ -9,15 +10,14 @@
 class ReturnLoads : public QObject
 {
 public:
-    ReturnLoads(QWebEngineView *view, QUrl url) : m_view(view), m_url(std::move(url)) {}
+    ReturnLoads(QWebEngineView *view, QList<QUrl> urls) : m_view(view), m_urls(std::move(urls)) {}
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::KeyPress &&
-            static_cast<QKeyEvent *>(event)->key() == Qt::Key_Return && !m_loaded) {
-            m_loaded = true;
-            m_view->load(m_url);
+            static_cast<QKeyEvent *>(event)->key() == Qt::Key_Return && !m_urls.isEmpty()) {
+            m_view->load(m_urls.takeFirst());
             return true;
         }
         return QObject::eventFilter(watched, event);
@@ -25,19 +25,22 @@ protected:
 
 private:
     QWebEngineView *m_view;
-    QUrl m_url;
-    bool m_loaded = false;
+    QList<QUrl> m_urls;
 };
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    if (argc != 2)
+    if (argc < 3)
         return 2;
+    QList<QUrl> urls;
+    for (int i = 1; i < argc; ++i)
+        urls.append(QUrl::fromLocalFile(QString::fromLocal8Bit(argv[i])));
     QWebEngineView view;
     view.resize(1015, 682);
+    view.load(urls.takeFirst());
     view.show();
-    ReturnLoads returnLoads(&view, QUrl::fromLocalFile(QString::fromLocal8Bit(argv[1])));
+    ReturnLoads returnLoads(&view, urls);
     app.installEventFilter(&returnLoads);
     return app.exec();
 }

@@ -1,18 +1,22 @@
-// pagescreen: the course shell's first page as the student meets it, on the X display.
+// pagescreen: the course shell's pages as the student meets them, on the X display.
 //
 //   pagescreen RUNS BAREVIEW COURSEROOT
 //
-// Measures, with real key presses sent through the XTEST extension and pixels read back from
-// the X server, side by side in each round:
-//   - the yardstick: a bare web view already on screen (BAREVIEW) loading the glossary's page
-//     file at the Return key, from the key to the page's pixels settled;
-//   - the shell: COURSEROOT/coursebook started in the course root, the title picture clicked,
-//     then the glossary item of the menu bar clicked, from the click to the page's pixels
-//     settled. The item is found where the bar lights up when F10 and the arrows reach it.
+// Measures, with real input sent through the XTEST extension and pixels read back from the X
+// server, side by side in each round, two pages: the glossary, then the introduction.
+//   - The yardstick: a bare web view already on screen (BAREVIEW) that has loaded another page
+//     file at start, so that its page process is up; it loads the glossary's page file at the
+//     Return key, then the introduction's at the next. Each from the key to the page's pixels
+//     settled.
+//   - The shell: COURSEROOT/coursebook started in the course root, the title picture clicked,
+//     the glossary item of the menu bar clicked (found where the bar lights up when F10 and the
+//     arrows reach it), then the introduction, the first item of the first menu, chosen with
+//     F10, Down and Return. Each from the click or the Return key to the page's pixels settled.
 //     Every picture of the client area on the way is looked at: a black one (half its pixels
 //     black, as when the window's surface is made again) or a blank one (one colour all over)
 //     is counted.
-// Prints "bare MS" and "coursebook MS BLACK BLANK" (medians; frame counts over all rounds).
+// Prints "bare FIRST SECOND" and "coursebook FIRST SECOND BLACK BLANK" (medians in
+// milliseconds; frame counts over all rounds).
 #include "xdesktop.h"
 
 #include <unistd.h>
@@ -74,21 +78,29 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-double bareView(Desktop &screen, const std::string &bareview, const std::string &page)
+struct Pages
+{
+    std::vector<double> first, second;
+};
+
+void bareView(Desktop &screen, const std::string &bareview, const std::string &root, Pages &times)
 {
     screen.forgetMappedWindows();
-    const Started program(bareview, ".", page);
+    const Started program(
+        bareview, ".",
+        {root + "/teoria/1/1.1.html", root + "/teoria/slov.html", root + "/teoria/1/0.html"});
     const pid_t pid = program.pid();
     const Area window = screen.waitForWindow(pid, 1000, 30s);
     (void)screen.settled(window, pid, Clock::now(), 1s, std::nullopt);
-    const std::string before = screen.picture(window);
-    const auto pressed = Clock::now();
-    screen.key(XK_Return);
-    const double ms = milliseconds(screen.settled(window, pid, pressed, 1s, before, kTolerance));
-    return ms;
+    for (std::vector<double> *page : {&times.first, &times.second}) {
+        const std::string before = screen.picture(window);
+        const auto pressed = Clock::now();
+        screen.key(XK_Return);
+        page->push_back(milliseconds(screen.settled(window, pid, pressed, 1s, before, kTolerance)));
+    }
 }
 
-double shell(Desktop &screen, const std::string &root, int &black, int &blank)
+void shell(Desktop &screen, const std::string &root, Pages &times, int &black, int &blank)
 {
     screen.forgetMappedWindows();
     const Started program(root + "/coursebook", root);
@@ -115,15 +127,26 @@ double shell(Desktop &screen, const std::string &root, int &black, int &blank)
     (void)screen.settled(window, pid, Clock::now(), 500ms, std::nullopt);
     // Below the menu bar.
     const Area client = window.inside(0, 30, window.width, window.height - 30);
-    const std::string before = screen.picture(client);
-    const auto pressed = Clock::now();
+    const auto look = [&](const std::string &pixels) {
+        black += isBlack(pixels);
+        blank += isBlank(pixels);
+    };
+    std::string before = screen.picture(client);
+    auto pressed = Clock::now();
     screen.click(item);
-    const double ms = milliseconds(screen.settled(client, pid, pressed, 1s, before, kTolerance,
-                                                  [&](const std::string &pixels) {
-                                                      black += isBlack(pixels);
-                                                      blank += isBlank(pixels);
-                                                  }));
-    return ms;
+    times.first.push_back(
+        milliseconds(screen.settled(client, pid, pressed, 1s, before, kTolerance, look)));
+
+    // The introduction: the first menu opened from the keyboard, its first item chosen.
+    screen.key(XK_F10);
+    usleep(100000);
+    screen.key(XK_Down);
+    (void)screen.settled(window, pid, Clock::now(), 500ms, std::nullopt);
+    before = screen.picture(client);
+    pressed = Clock::now();
+    screen.key(XK_Return);
+    times.second.push_back(
+        milliseconds(screen.settled(client, pid, pressed, 1s, before, kTolerance, look)));
 }
 
 } // namespace
@@ -137,18 +160,19 @@ int main(int argc, char *argv[])
     const int runs = std::atoi(argv[1]);
     const std::string bareview = argv[2];
     const std::string root = argv[3];
-    std::vector<double> bare, course;
+    Pages bare, course;
     int black = 0, blank = 0;
     try {
         Desktop screen;
         for (int run = 0; run < runs; ++run) {
-            bare.push_back(bareView(screen, bareview, root + "/teoria/slov.html"));
-            course.push_back(shell(screen, root, black, blank));
+            bareView(screen, bareview, root, bare);
+            shell(screen, root, course, black, blank);
         }
     } catch (const Failure &e) {
         std::fprintf(stderr, "pagescreen: %s\n", e.what());
         return 1;
     }
-    std::printf("bare %.1f\ncoursebook %.1f %d %d\n", median(bare), median(course), black, blank);
+    std::printf("bare %.1f %.1f\ncoursebook %.1f %.1f %d %d\n", median(bare.first),
+                median(bare.second), median(course.first), median(course.second), black, blank);
     return 0;
 }
