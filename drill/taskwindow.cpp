@@ -24,7 +24,7 @@ constexpr int kHeaderWidth = 65;
 constexpr int kHeaderHeight = 25;
 constexpr int kColumnHeaders = 13; // A to M; the grid's last column has no letter
 constexpr int kRowHeaders = 17;    // 1 to 17; the grid's last row has no number
-// From the window's first paint to the formula engine's readying.
+// From the window's first paint to the hidden controls and the formula engine's readying.
 constexpr int kPrepareDelayMs = 100;
 
 // The window's own words; the instructions name the "Далее" button.
@@ -86,9 +86,7 @@ TaskWindow::TaskWindow(const TaskDescription &description, QWidget *parent)
     connectButtons();
 
     setTabOrder(m_grid, m_instruction);
-    setTabOrder(m_instruction, m_formulaBar);
-    setTabOrder(m_formulaBar, m_fontSizeBox);
-    setTabOrder(m_fontSizeBox, m_nextButton);
+    setTabOrder(m_instruction, m_nextButton);
     m_grid->setFocus();
 }
 
@@ -100,15 +98,6 @@ void TaskWindow::createControls()
     picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     picture->setPixmap(toolbarPicture());
     picture->setAccessibleName(QStringLiteral("Панели инструментов"));
-
-    m_fontSizeBox = placed(new QComboBox(this), "ComboBox1");
-    m_fontSizeBox->setEditable(true);
-    m_fontSizeBox->addItems({"6", "8", "10", "12", "14", "16", "18", "24"});
-    m_fontSizeBox->setEditText(QStringLiteral("10"));
-    m_fontSizeBox->hide();
-
-    m_formulaBar = placed(new QLineEdit(this), "Edit1");
-    m_formulaBar->hide();
 
     m_grid = placed(new WorksheetGrid(this), "StringGrid1");
     m_model = new WorksheetModel(&m_script, this);
@@ -136,6 +125,25 @@ void TaskWindow::createControls()
     // Named by the heading above it; its text is the instruction itself.
     m_instruction->setAccessibleName(QString::fromUtf16(kHeading));
     m_instruction->setAccessibleDescription(m_instruction->toPlainText());
+}
+
+// The font size box and the formula bar stay hidden all through a task. They come once the
+// window is on screen: an editable combo box and a line edit bring in code and memory the first
+// window can do without.
+void TaskWindow::createHiddenControls()
+{
+    m_fontSizeBox = placed(new QComboBox(this), "ComboBox1");
+    m_fontSizeBox->hide();
+    m_fontSizeBox->setEditable(true);
+    m_fontSizeBox->addItems({"6", "8", "10", "12", "14", "16", "18", "24"});
+    m_fontSizeBox->setEditText(QStringLiteral("10"));
+
+    m_formulaBar = placed(new QLineEdit(this), "Edit1");
+    m_formulaBar->hide();
+
+    setTabOrder(m_instruction, m_formulaBar);
+    setTabOrder(m_formulaBar, m_fontSizeBox);
+    setTabOrder(m_fontSizeBox, m_nextButton);
 }
 
 void TaskWindow::createHeaders()
@@ -265,8 +273,13 @@ void TaskWindow::showInstruction(const QString &text)
 void TaskWindow::paintEvent(QPaintEvent *event)
 {
     QWidget::paintEvent(event);
-    // The formula engine gets ready once the window is on screen, while the student reads the
-    // instruction; a first paint may come before the window is shown, hence the delay.
-    if (!std::exchange(m_painted, true))
-        QTimer::singleShot(kPrepareDelayMs, this, [this] { m_script.prepare(); });
+    // The hidden controls come and the formula engine gets ready once the window is on screen,
+    // while the student reads the instruction; a first paint may come before the window is
+    // shown, hence the delay.
+    if (!std::exchange(m_painted, true)) {
+        QTimer::singleShot(kPrepareDelayMs, this, [this] {
+            createHiddenControls();
+            m_script.prepare();
+        });
+    }
 }

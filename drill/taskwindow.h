@@ -30,6 +30,7 @@ protected:
 
 private:
     void createControls();
+    void createHiddenControls();
     void createHeaders();
     void createSpeedButtons();
     void connectButtons();

@@ -48,6 +48,12 @@ class TestTaskWindow : public QObject
     }
     QString instruction() const { return textOf(m_form.get(), QStringLiteral("Memo1")); }
     QWidget *focus() const { return m_form->focusWidget(); }
+    // A control of the window, waited for: the hidden ones come once the window is on screen.
+    template <class Widget = QWidget> Widget *madeControl(const QString &name) const
+    {
+        const auto made = [&] { return control<Widget>(m_form.get(), name) != nullptr; };
+        return QTest::qWaitFor(made) ? control<Widget>(m_form.get(), name) : nullptr;
+    }
 
     // Moves the current cell with the keys, from A1 on.
     void goTo(int column, int row)
@@ -104,11 +110,14 @@ private slots:
         QCOMPARE(instruction(), instruction1());
         QVERIFY(control<QPlainTextEdit>(m_form.get(), QStringLiteral("Memo1"))->isReadOnly());
 
-        auto combo = control<QComboBox>(m_form.get(), QStringLiteral("ComboBox1"));
+        auto combo = madeControl<QComboBox>(QStringLiteral("ComboBox1"));
+        QVERIFY(combo);
         QVERIFY(combo->isHidden());
         QCOMPARE(combo->currentText(), QStringLiteral("10"));
         QCOMPARE(combo->count(), 8);
-        QVERIFY(control<QLineEdit>(m_form.get(), QStringLiteral("Edit1"))->isHidden());
+        const auto formulaBar = madeControl<QLineEdit>(QStringLiteral("Edit1"));
+        QVERIFY(formulaBar);
+        QVERIFY(formulaBar->isHidden());
 
         QCOMPARE(focus(), grid());
         QCOMPARE(grid()->currentColumn(), 0);
@@ -202,7 +211,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QRect, geometry);
         QFETCH(QString, caption);
-        const QWidget *widget = control(m_form.get(), name);
+        const QWidget *widget = madeControl(name);
         QVERIFY(widget);
         QCOMPARE(widget->geometry(), geometry);
         QCOMPARE(textOf(m_form.get(), name), caption);
