@@ -68,7 +68,6 @@ void AccessWindow::createControls()
     m_passwordEdit->setObjectName(QStringLiteral("Edit1"));
     m_passwordEdit->setGeometry(16, 40, 161, 21);
     m_passwordEdit->setEchoMode(QLineEdit::Password);
-    m_passwordEdit->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
     m_passwordEdit->hide();
     // Named for a screen reader; a password edit gives it stars at most, never the text.
     m_passwordEdit->setAccessibleName(QStringLiteral("Пароль"));
@@ -106,6 +105,12 @@ void AccessWindow::roleChanged(const QString &text)
 {
     const bool administrator = text == kAdministrator;
     if (administrator || text == kUser) {
+        // The password shows as stars through a style sheet; the style sheet's engine comes
+        // when the edit first shows, not with the window.
+        if (administrator && m_passwordEdit->styleSheet().isEmpty()) {
+            m_passwordEdit->setStyleSheet(
+                QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
+        }
         m_passwordEdit->setVisible(administrator);
         m_passwordPrompt->setVisible(administrator);
     }
