@@ -14,8 +14,8 @@ namespace {
 constexpr int kPlainMs = 300;
 
 // How long a page shown before may take to answer a question of the view's before it counts as
-// stuck: a page that answers at all does so within a few milliseconds.
-constexpr int kAnswerMs = 300;
+// stuck: a page that answers at all does so within a tenth of a second or so.
+constexpr int kAnswerMs = 1000;
 
 // How long the first page waits for the page process started for it at start-up.
 constexpr int kSpareMs = 3000;
@@ -93,7 +93,10 @@ void CourseView::loadPage(const QUrl &url, std::function<void()> shown)
         m_noAnswer.start(kSpareMs);
         return;
     }
+    // The question goes to the page before, and the load right after it: a page that answers
+    // keeps serving, and one that does not is replaced.
     askPage();
+    go();
 }
 
 void CourseView::spareLoaded()
@@ -101,23 +104,23 @@ void CourseView::spareLoaded()
     // Taken in at once, while the picture still covers the view: the first page then needs
     // nothing but its load.
     usePage(m_spare);
-    if (!m_wanted.isEmpty())
+    if (!m_wanted.isEmpty()) {
+        m_noAnswer.stop();
         go();
+    }
 }
 
 void CourseView::askPage()
 {
     // A page that has shown nothing has no script to be stuck in.
-    if (page()->url().isEmpty()) {
-        go();
+    if (page()->url().isEmpty())
         return;
-    }
     const std::weak_ptr<int> question = m_question;
     const int asked = *m_question;
     page()->runJavaScript(QStringLiteral("0"), [this, question, asked](const QVariant &) {
         const auto latest = question.lock();
         if (latest && *latest == asked)
-            go();
+            m_noAnswer.stop();
     });
     m_noAnswer.start(kAnswerMs);
 }
@@ -143,9 +146,7 @@ void CourseView::usePage(QWebEnginePage *next)
 
 void CourseView::go()
 {
-    m_noAnswer.stop();
-    ++*m_question;
-    load(std::exchange(m_wanted, QUrl()));
+    load(m_wanted);
     watchDrawing();
 }
 
