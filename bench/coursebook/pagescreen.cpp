@@ -78,6 +78,16 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+// The same measure, its failure named after the step it failed in.
+template <typename Measure> double step(const char *what, Measure measure)
+{
+    try {
+        return measure();
+    } catch (const Failure &e) {
+        throw Failure(std::string(what) + ": " + e.what());
+    }
+}
+
 struct Pages
 {
     std::vector<double> first, second;
@@ -96,7 +106,9 @@ void bareView(Desktop &screen, const std::string &bareview, const std::string &r
         const std::string before = screen.picture(window);
         const auto pressed = Clock::now();
         screen.key(XK_Return);
-        page->push_back(milliseconds(screen.settled(window, pid, pressed, 1s, before, kTolerance)));
+        page->push_back(step("bare view", [&] {
+            return milliseconds(screen.settled(window, pid, pressed, 1s, before, kTolerance));
+        }));
     }
 }
 
@@ -134,10 +146,14 @@ void shell(Desktop &screen, const std::string &root, Pages &times, int &black, i
     std::string before = screen.picture(client);
     auto pressed = Clock::now();
     screen.click(item);
-    times.first.push_back(
-        milliseconds(screen.settled(client, pid, pressed, 1s, before, kTolerance, look)));
+    times.first.push_back(step("the shell's first page", [&] {
+        return milliseconds(screen.settled(client, pid, pressed, 1s, before, kTolerance, look));
+    }));
 
-    // The introduction: the first menu opened from the keyboard, its first item chosen.
+    // The introduction: the first menu opened from the keyboard, its first item chosen. The
+    // pointer leaves the bar first, where it would keep the glossary's item lit for F10.
+    screen.pointAt(Area{0, 0, 1, 1});
+    (void)screen.settled(window, pid, Clock::now(), 500ms, std::nullopt);
     screen.key(XK_F10);
     usleep(100000);
     screen.key(XK_Down);
@@ -145,8 +161,9 @@ void shell(Desktop &screen, const std::string &root, Pages &times, int &black, i
     before = screen.picture(client);
     pressed = Clock::now();
     screen.key(XK_Return);
-    times.second.push_back(
-        milliseconds(screen.settled(client, pid, pressed, 1s, before, kTolerance, look)));
+    times.second.push_back(step("the shell's second page", [&] {
+        return milliseconds(screen.settled(client, pid, pressed, 1s, before, kTolerance, look));
+    }));
 }
 
 } // namespace
