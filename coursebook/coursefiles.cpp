@@ -9,6 +9,10 @@
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 // What a page may load, by file name extension, with the type the engine is told.
@@ -104,14 +108,27 @@ void CourseFiles::requestStarted(QWebEngineUrlRequestJob *job)
                             .arg(shown));
         return;
     }
-    const auto type = pageFileTypes().constFind(file.suffix().toLower());
+    // The kind is judged by the file a link leads to, not by the link's own name.
+    const auto type = pageFileTypes().constFind(QFileInfo(real).suffix().toLower());
     if (type == pageFileTypes().constEnd()) {
         replyWithNotice(job, QStringLiteral("Файл не для страниц"),
                         QStringLiteral("Файл %1 не относится к страницам курса.").arg(shown));
         return;
     }
-    auto *content = new QFile(real, job);
-    if (!content->open(QIODevice::ReadOnly)) {
+    // Judged again on what is opened: only an ordinary file is read, and opening never waits,
+    // as it would on a named pipe until someone wrote to it.
+    const int fd = ::open(QFile::encodeName(real).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat opened = {};
+    if (fd >= 0 && (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode))) {
+        ::close(fd);
+        replyWithNotice(job, QStringLiteral("Файл не для страниц"),
+                        QStringLiteral("Файл %1 не относится к страницам курса.").arg(shown));
+        return;
+    }
+    auto *content = new QFile(job);
+    if (fd < 0 || !content->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
         replyWithNotice(job, QStringLiteral("Файл не читается"),
                         QStringLiteral("Файл %1 не удалось прочитать.").arg(shown));
         return;

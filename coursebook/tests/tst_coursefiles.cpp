@@ -13,6 +13,8 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include <sys/stat.h>
+
 namespace {
 
 constexpr int kLoadTimeout = 20000;
@@ -40,7 +42,7 @@ QVariant runScript(QWebEnginePage *page, const QString &script)
         result = value;
         done = true;
     });
-    QTest::qWaitFor([&done] { return done; }, 10000);
+    (void)QTest::qWaitFor([&done] { return done; }, 10000);
     return result;
 }
 
@@ -137,6 +139,58 @@ private slots:
         QVERIFY(
             runScript(page, QStringLiteral("document.querySelectorAll('.demo-screen *').length"))
                 .toInt() > 100);
+    }
+
+    // What lies in the course root under a page's name but is no page file: it is judged by
+    // what it is, not by its name, gets the shell's notice, and never holds the shell up.
+    void entriesThatAreNoPages_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("link to the question bank")
+            << "bank link" << QStringLiteral("Файл не для страниц");
+        QTest::newRow("named pipe") << "pipe" << QStringLiteral("Файл не для страниц");
+        QTest::newRow("link to a named pipe")
+            << "pipe link" << QStringLiteral("Файл не для страниц");
+        QTest::newRow("links in a ring") << "ring" << QStringLiteral("Страница не найдена");
+        QTest::newRow("link to nothing") << "dangling" << QStringLiteral("Страница не найдена");
+        QTest::newRow("link out of the root") << "outside" << QStringLiteral("Адрес вне курса");
+    }
+    void entriesThatAreNoPages()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, title);
+        QTemporaryDir root, outside;
+        writeFile(root.filePath("test/Test.db"), QByteArray("SQLite format 3\0secret key", 26));
+        writeFile(outside.filePath("page.html"), "<title>secret</title>secret");
+        writeFile(root.filePath("teoria/1/0.html"), "<title>next</title>next");
+        const QString page = root.filePath("teoria/slov.html");
+        if (kind == QLatin1String("bank link")) {
+            QVERIFY(QFile::link("../test/Test.db", page));
+        } else if (kind.startsWith(QLatin1String("pipe"))) {
+            const QString pipe = kind == QLatin1String("pipe") ? page : root.filePath("p.html");
+            QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+            if (pipe != page)
+                QVERIFY(QFile::link(QStringLiteral("../p.html"), page));
+        } else if (kind == QLatin1String("ring")) {
+            QVERIFY(QFile::link(QStringLiteral("ring.html"), page));
+            QVERIFY(QFile::link(QStringLiteral("slov.html"), root.filePath("teoria/ring.html")));
+        } else if (kind == QLatin1String("dangling")) {
+            QVERIFY(QFile::link(QStringLiteral("gone.html"), page));
+        } else {
+            QVERIFY(QFile::link(outside.filePath("page.html"), page));
+        }
+        CourseWindow courseWindow(root.path());
+        QVERIFY(WindowTest::showWindow(&courseWindow));
+        WindowTest::control<QAction>(&courseWindow, "N4")->trigger(); // /teoria/slov.html
+        auto *pane = WindowTest::control<QWebEngineView>(&courseWindow, "WebBrowser1");
+        QVERIFY(pane);
+        QTRY_COMPARE_WITH_TIMEOUT(pane->title(), title, kLoadTimeout);
+        const QString text = runScript(pane->page(), "document.body.innerText").toString();
+        QVERIFY2(!text.contains(QStringLiteral("secret")), qPrintable(text));
+        // The shell goes on serving.
+        WindowTest::control<QAction>(&courseWindow, "N7")->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(pane->title(), QStringLiteral("next"), kLoadTimeout);
     }
 
     // A page whose script never ends does not keep the student from the next item.
