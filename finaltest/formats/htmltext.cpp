@@ -33,10 +33,15 @@ char32_t namedEntity(const QString &name)
 // nothing when it is not one.
 std::optional<std::pair<char32_t, qsizetype>> entityAt(const QString &html, qsizetype at)
 {
-    const qsizetype end = html.indexOf(u';', at + 1);
-    if (end < 0 || end - at > 32)
+    // An entity is short: its end is looked for that far and no farther, or a text of
+    // ampersands would be searched to its end at each of them.
+    constexpr qsizetype kLongest = 32;
+    const QStringView rest =
+        QStringView(html).sliced(at + 1, std::min(kLongest, html.size() - at - 1));
+    const qsizetype length = rest.indexOf(u';');
+    if (length < 0)
         return std::nullopt;
-    const QString name = html.mid(at + 1, end - at - 1);
+    const QStringView name = rest.first(length);
     char32_t code = 0;
     if (name.startsWith(u'#')) {
         bool ok = false;
@@ -46,11 +51,11 @@ std::optional<std::pair<char32_t, qsizetype>> entityAt(const QString &html, qsiz
             return std::nullopt;
         code = value;
     } else {
-        code = namedEntity(name);
+        code = namedEntity(name.toString());
     }
     if (code == 0)
         return std::nullopt;
-    return std::pair{code, end + 1 - at};
+    return std::pair{code, length + 2};
 }
 
 // Where the tag that starts at `at` ends ('>'), quoted attribute values skipped; -1 when it
@@ -99,6 +104,8 @@ QString plainFromHtml(const QString &html)
         "footer", "blockquote", "address", "figure", "figcaption"};
     QString marked;
     marked.reserve(html.size());
+    // No tag ends past the last '>': a text of unclosed tags is not searched to its end at each.
+    const qsizetype lastClose = html.lastIndexOf(u'>');
     qsizetype i = 0;
     while (i < html.size()) {
         const QChar c = html.at(i);
@@ -109,7 +116,7 @@ QString plainFromHtml(const QString &html)
         }
         if (c == u'<' && i + 1 < html.size() &&
             (html.at(i + 1).isLetter() || html.at(i + 1) == u'/' || html.at(i + 1) == u'!')) {
-            const qsizetype end = tagEnd(html, i);
+            const qsizetype end = i < lastClose ? tagEnd(html, i) : -1;
             if (end >= 0) {
                 const QString name = tagName(html, i);
                 if (name == u"br")

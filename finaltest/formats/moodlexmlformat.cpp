@@ -32,13 +32,38 @@ QString typeName(const QString &type)
                           : QStringLiteral("%1 (%2)").arg(name, type);
 }
 
+// The text inside the current element, that of the elements in it included, read in a loop
+// rather than by QXmlStreamReader::readElementText, which calls itself for every element in
+// another and so runs out of stack on a text nested deeply enough.
+QString elementText(QXmlStreamReader &xml)
+{
+    QString text;
+    for (int depth = 1; depth > 0 && !xml.atEnd();) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::StartElement:
+            ++depth;
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        case QXmlStreamReader::Characters:
+        case QXmlStreamReader::EntityReference:
+            text += xml.text();
+            break;
+        default:
+            break;
+        }
+    }
+    return text;
+}
+
 // The text of the <text> child of the current element.
 QString textChild(QXmlStreamReader &xml)
 {
     QString text;
     while (xml.readNextStartElement()) {
         if (xml.name() == u"text")
-            text = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            text = elementText(xml);
         else
             xml.skipCurrentElement();
     }
@@ -88,7 +113,7 @@ void readXmlQuestion(QXmlStreamReader &xml, Collector &out)
             answer.text = textChild(xml);
             answers.append(answer);
         } else if (xml.name() == u"single") {
-            single = xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
+            single = elementText(xml).trimmed();
         } else {
             xml.skipCurrentElement();
         }

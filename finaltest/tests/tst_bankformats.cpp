@@ -355,6 +355,14 @@ private slots:
         QTest::newRow("GIFT question over 200")
             << Format::Gift << first + longText + " {=a ~b ~c ~d}" + last << both
             << QStringList{"3:длиннее 200 символов (201)"};
+        // An HTML text of unclosed tags or of ampersands is read in time linear in its length.
+        QTest::newRow("GIFT html of 600 KB of unclosed tags")
+            << Format::Gift
+            << first + "[html]" + QByteArray("<a").repeated(300000) + " {=a ~b ~c ~d}" + last
+            << both << QStringList{"3:длиннее 200 символов (600000)"};
+        QTest::newRow("GIFT html of 1 MB of ampersands")
+            << Format::Gift << first + "[html]" + QByteArray(1000000, '&') + " {=a ~b ~c ~d}" + last
+            << both << QStringList{"3:длиннее 200 символов (1000000)"};
         QTest::newRow("GIFT option over 200")
             << Format::Gift << first + "Второй? {=a ~b ~" + longText + " ~d}" + last << both
             << QStringList{"3:вариант C длиннее 200"};
@@ -479,6 +487,15 @@ private slots:
             << Format::MoodleXml
             << xmlHead + xmlFirst + xmlQuestion("Второй?", {"100", "0"}).left(60)
             << QStringList{"Первый?"} << QStringList{"11:нарушена разметка XML"};
+        // A text nested as deep as the file is long is read without running out of stack.
+        QTest::newRow("XML 100,000 nested tags in a text")
+            << Format::MoodleXml
+            << xmlHead + xmlFirst +
+                   xmlQuestion(QByteArray("<b>").repeated(100000) + "Второй?" +
+                                   QByteArray("</b>").repeated(100000),
+                               {"100", "0", "0", "0"}) +
+                   xmlLast
+            << QStringList{"Первый?", "Второй?", "Последний?"} << QStringList{};
         QTest::newRow("XML entity declaration")
             << Format::MoodleXml
             << "<?xml version=\"1.0\"?>\n<!DOCTYPE quiz [\n<!ENTITY a \"aaaaaaaaaa\">\n"
