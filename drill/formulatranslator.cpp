@@ -188,14 +188,30 @@ private:
     }
 
     // Every operation goes to ixion in brackets, so that ixion cannot order them otherwise than
-    // a spreadsheet does (ixion's 2^3^2 is 512, a spreadsheet's is 64).
-    Operand binary(const QStringList &operators, Level next, Operation operation = Operation::Plain)
+    // a spreadsheet does (ixion's 2^3^2 is 512, a spreadsheet's is 64, and its 8/2/2 is 8). A
+    // chain that ixion too takes left to right (a sum, a concatenation) goes in one pair of
+    // brackets: a sum of thousands of terms stays flat rather than nested thousands deep.
+    Operand binary(const QStringList &operators, Level next, Operation operation = Operation::Plain,
+                   bool chained = true)
     {
         Operand left = (this->*next)();
+        const bool arithmetic = operation == Operation::Arithmetic;
         QString op;
-        while (takeOperator(operators, &op)) {
+        if (chained && takeOperator(operators, &op)) {
+            QString chain = u'(' + (arithmetic ? numeric(left) : left.text);
+            do {
+                const Operand right = (this->*next)();
+                chain += op + (arithmetic ? numeric(right) : right.text);
+            } while (takeOperator(operators, &op));
+            return {chain + u')', std::nullopt, operation == Operation::Comparison};
+        }
+        // Each operation is a level of brackets more around the ones before.
+        for (int levels = 1; peek().kind == Token::Operator && operators.contains(peek().text);
+             ++levels) {
+            if (levels > kMaxDepth)
+                throw SyntaxError{peek().at};
+            op = take().text;
             const Operand right = (this->*next)();
-            const bool arithmetic = operation == Operation::Arithmetic;
             left = {u'(' + (arithmetic ? numeric(left) : left.text) + op +
                         (arithmetic ? numeric(right) : right.text) + u')',
                     std::nullopt, operation == Operation::Comparison};
@@ -203,12 +219,30 @@ private:
         return left;
     }
 
+    // A level of brackets, a call or a sign: deeper than a spreadsheet allows is no formula,
+    // and the parser, which goes a level down for each, never runs out of stack.
+    class Deeper
+    {
+    public:
+        Deeper(Parser &parser, qsizetype at) : m_parser(parser)
+        {
+            if (++m_parser.m_depth > kMaxDepth)
+                throw SyntaxError{at};
+        }
+        ~Deeper() { --m_parser.m_depth; }
+        Deeper(const Deeper &) = delete;
+        Deeper &operator=(const Deeper &) = delete;
+
+    private:
+        Parser &m_parser;
+    };
+
     Operand comparison()
     {
         static const QStringList operators = {QStringLiteral("="),  QStringLiteral("<>"),
                                               QStringLiteral("<"),  QStringLiteral(">"),
                                               QStringLiteral("<="), QStringLiteral(">=")};
-        return binary(operators, &Parser::concatenation, Operation::Comparison);
+        return binary(operators, &Parser::concatenation, Operation::Comparison, false);
     }
 
     Operand concatenation() { return binary({QStringLiteral("&")}, &Parser::sum); }
@@ -218,18 +252,20 @@ private:
     Operand product()
     {
         return binary({QStringLiteral("*"), QStringLiteral("/")}, &Parser::power,
-                      Operation::Arithmetic);
+                      Operation::Arithmetic, false);
     }
 
     Operand power()
     {
-        return binary({QStringLiteral("^")}, &Parser::signedOperand, Operation::Arithmetic);
+        return binary({QStringLiteral("^")}, &Parser::signedOperand, Operation::Arithmetic, false);
     }
 
     Operand signedOperand()
     {
         QString sign;
+        const qsizetype at = peek().at;
         if (takeOperator({QStringLiteral("-"), QStringLiteral("+")}, &sign)) {
+            const Deeper deeper(*this, at);
             Operand operand = signedOperand();
             if (sign == u'-')
                 operand = {QStringLiteral("(-%1)").arg(numeric(operand)), std::nullopt, false};
@@ -250,6 +286,7 @@ private:
         case Token::String:
             return {token.text, std::nullopt, false};
         case Token::Open: {
+            const Deeper deeper(*this, token.at);
             Operand inner = comparison();
             expect(Token::Close);
             return {u'(' + inner.text + u')', std::nullopt, inner.comparison};
@@ -273,6 +310,7 @@ private:
                                            });
         if (function == std::end(kFunctions))
             throw SyntaxError{name.at};
+        const Deeper deeper(*this, name.at);
         expect(Token::Open);
         QList<Operand> arguments{comparison()};
         while (peek().kind == Token::Separator) {
@@ -392,9 +430,14 @@ private:
 
     QList<Token> m_tokens;
     qsizetype m_next = 0;
+    // Levels of brackets, calls and signs a formula may hold, as many as a spreadsheet allows
+    // functions nested in one another.
+    static constexpr int kMaxDepth = 64;
+
     QList<QPoint> m_precedents;
     int m_columns;
     int m_rows;
+    int m_depth = 0;
 };
 
 } // namespace

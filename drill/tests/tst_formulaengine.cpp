@@ -190,6 +190,9 @@ private slots:
         formulaRow("quoted text untouched", "=\"СУММ(А1;2,5)\"", "СУММ(А1;2,5)");
         formulaRow("comparison", "=A1>1", "ИСТИНА");
         formulaRow("comparison false", "=A1=3", "ЛОЖЬ");
+        // Long and deep formulas a student might paste: computed, or refused, never a crash.
+        formulaRow("flat sum of 16,000 terms", "=1" + QString("+1").repeated(15999), "16000");
+        formulaRow("64 levels of brackets", '=' + QString(64, u'(') + "2" + QString(64, u')'), "2");
     }
 
     void formulas()
@@ -248,6 +251,9 @@ private slots:
         formulaRow("text plus number", "=A5+1", "#ЗНАЧ!");
         formulaRow("number minus text", "=1-A5", "#ЗНАЧ!");
         formulaRow("refers to itself", "=G1+1", "#ССЫЛКА!");
+        formulaRow("3,000 levels of brackets",
+                   '=' + QString(3000, u'(') + "1" + QString(3000, u')'), "#ИМЯ?");
+        formulaRow("30,000 minus signs", '=' + QString(30000, u'-') + "1", "#ИМЯ?");
     }
 
     void errors()

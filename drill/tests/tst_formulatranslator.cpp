@@ -44,7 +44,7 @@ private slots:
         translationRow("decimal point", "1.5*2", "(1.5*2)");
         translationRow("spaces", " 1 +  2 ", "(1+2)");
         translationRow("sum before product", "1+2*3", "(1+(2*3))");
-        translationRow("left to right", "8-2-1", "((8-2)-1)");
+        translationRow("left to right", "8-2-1", "(8-2-1)");
         translationRow("power left to right", "2^3^2", "((2^3)^2)");
         translationRow("minus before power", "-A1^2", "((-(A1+0))^2)", {"A1"});
         translationRow("plus sign dropped", "+A1", "A1", {"A1"});
@@ -56,7 +56,7 @@ private slots:
         translationRow("cells in a power", "A1^B1", "((A1+0)^(B1+0))", {"A1", "B1"});
         translationRow("minus of a cell", "-A1", "(-(A1+0))", {"A1"});
         translationRow("percent of a cell", "A1%", "((A1+0)/100)", {"A1"});
-        translationRow("cells in a sum untouched", "A1+B1-C1", "((A1+B1)-C1)", {"A1", "B1", "C1"});
+        translationRow("cells in a sum untouched", "A1+B1-C1", "(A1+B1-C1)", {"A1", "B1", "C1"});
         translationRow("product of a call untouched", "СУММ(A1)*2", "(SUM(A1)*2)", {"A1"});
         translationRow("brackets kept", "(1+2)*3", "(((1+2))*3)");
         translationRow("concatenation below sum", "1+2&\"x\"", "((1+2)&\"x\")");
@@ -67,7 +67,7 @@ private slots:
         translationRow("comparison as a number", "(1<2)*3", "(((1<2))*3)", {}, false);
         translationRow("lower case", "a1+b2", "(A1+B2)", {"A1", "B2"});
         translationRow("cyrillic letters", "В1+А1*с2", "(B1+((A1+0)*(C2+0)))", {"B1", "A1", "C2"});
-        translationRow("absolute", "$A$1+A$2+$B3", "((A1+A2)+B3)", {"A1", "A2", "B3"});
+        translationRow("absolute", "$A$1+A$2+$B3", "(A1+A2+B3)", {"A1", "A2", "B3"});
         translationRow("range row by row", "СУММ(A1:B2)", "SUM(A1:B2)", {"A1", "B1", "A2", "B2"});
         translationRow("reversed range", "СУММ(B2:A1)", "SUM(A1:B2)", {"A1", "B1", "A2", "B2"});
         translationRow("range cut to the grid", "СУММ(C4:Z100)", "SUM(C4:D5)",
@@ -86,6 +86,13 @@ private slots:
                        "MIN(IF(COUNTA(A1)-(A1>100000000000000000000),A1,100000000000000000000)))",
                        {"A1"});
         translationRow("max of blanks past the grid", "МАКС(E1:F2)", "0");
+        // A sum stays flat however long: ixion reads it without going deeper at each term.
+        translationRow("flat sum of 16,000 terms", "1" + QString("+1").repeated(15999),
+                       QStringLiteral("(1") + QString("+1").repeated(15999) + u')');
+        translationRow("product of 65 factors", "2" + QString("*1").repeated(64),
+                       QString(64, u'(') + "2" + QString("*1)").repeated(64));
+        translationRow("64 levels of brackets", QString(64, u'(') + "1" + QString(64, u')'),
+                       QString(64, u'(') + "1" + QString(64, u')'));
     }
 
     void translations()
@@ -133,6 +140,12 @@ private slots:
         errorRow("unclosed quote", "1&\"abc", 2);
         errorRow("doubled quote", "\"a\"\"b\"", 3);
         errorRow("name as an operand", "СУММ", 0);
+        // Deeper than a spreadsheet allows: refused where the 65th level opens.
+        errorRow("3,000 levels of brackets", QString(3000, u'(') + "1" + QString(3000, u')'), 64);
+        errorRow("30,000 minus signs", QString(30000, u'-') + "1", 64);
+        errorRow("product of 66 factors", "2" + QString("*1").repeated(65), 129);
+        errorRow("calls 100 deep", QString("СУММ(").repeated(100) + "1" + QString(100, u')'),
+                 64 * 5);
     }
 
     void errors()
