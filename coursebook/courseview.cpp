@@ -18,7 +18,7 @@ constexpr int kPlainMs = 300;
 constexpr int kAnswerMs = 1000;
 
 // How long the first page waits for the page process started for it at start-up.
-constexpr int kSpareMs = 3000;
+constexpr int kWarmUpMs = 3000;
 
 // Whether a frame is one colour all over, as the web engine draws a page's background before
 // its text and pictures.
@@ -59,12 +59,13 @@ protected:
 
 CourseView::CourseView(QWidget *parent) : QWebEngineView(parent)
 {
-    // The view's first page object gives the window its drawing surface from the start; the
-    // spare takes over from it once it has loaded the course's blank page.
+    // The page object made with the view gives the window its drawing surface from the start and
+    // loads the course's blank page at once, so that its page process is up when the first page
+    // is asked for. The view tells nothing of that load.
     setPage(new CoursePage(this));
-    m_spare = new CoursePage(this);
-    connect(m_spare, &QWebEnginePage::loadFinished, this, &CourseView::spareLoaded);
-    m_spare->load(coursePageUrl(QString()));
+    blockSignals(true);
+    connect(page(), &QWebEnginePage::loadFinished, this, &CourseView::warmedUp);
+    page()->load(coursePageUrl(QString()));
 
     m_noAnswer.setSingleShot(true);
     connect(&m_noAnswer, &QTimer::timeout, this, &CourseView::noAnswer);
@@ -88,9 +89,9 @@ void CourseView::loadPage(const QUrl &url, std::function<void()> shown)
     m_loadEnded = false;
     m_plainTooLong.stop();
     ++*m_question;
-    if (m_spare) {
-        // Its page process is on its way; a spare that never gets there is used all the same.
-        m_noAnswer.start(kSpareMs);
+    if (!m_warm) {
+        // Its page process is on its way; a blank page that never comes is not waited for long.
+        m_noAnswer.start(kWarmUpMs);
         return;
     }
     // The question goes to the page before, and the load right after it: a page that answers
@@ -99,11 +100,11 @@ void CourseView::loadPage(const QUrl &url, std::function<void()> shown)
     go();
 }
 
-void CourseView::spareLoaded()
+void CourseView::warmedUp()
 {
-    // Taken in at once, while the picture still covers the view: the first page then needs
-    // nothing but its load.
-    usePage(m_spare);
+    disconnect(page(), &QWebEnginePage::loadFinished, this, &CourseView::warmedUp);
+    blockSignals(false);
+    m_warm = true;
     if (!m_wanted.isEmpty()) {
         m_noAnswer.stop();
         go();
@@ -128,20 +129,15 @@ void CourseView::askPage()
 void CourseView::noAnswer()
 {
     ++*m_question;
-    usePage(m_spare ? m_spare.data() : new CoursePage(this));
-    go();
-}
-
-void CourseView::usePage(QWebEnginePage *next)
-{
-    // The page before goes, and with it its page process, a script stuck in a loop included.
-    QWebEnginePage *before = page();
-    if (next == m_spare) {
-        disconnect(m_spare, &QWebEnginePage::loadFinished, this, &CourseView::spareLoaded);
-        m_spare = nullptr;
+    if (!m_warm) {
+        warmedUp();
+        return;
     }
-    setPage(next);
-    delete before;
+    // The page before goes, and with it its page process, a script stuck in a loop included.
+    QWebEnginePage *stuck = page();
+    setPage(new CoursePage(this));
+    delete stuck;
+    go();
 }
 
 void CourseView::go()

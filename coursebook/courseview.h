@@ -11,10 +11,10 @@ class QQuickWidget;
 class QWebEnginePage;
 
 // The browser pane's view of the course pages. One page object serves page after page, so one
-// page process does, kept warm from the start: a blank course page is loaded into a page of its
-// own while the title picture shows, and that page takes over the view once loaded. A page
-// whose script is stuck in a loop does not answer; the next page the student opens then goes into
-// a new page object, and the stuck one is deleted with its page process.
+// page process does, kept warm from the start: the page object loads a blank course page while
+// the title picture shows. A page whose script is stuck in a loop does not answer; the next page
+// the student opens then goes into a new page object, and the stuck one is deleted with its page
+// process.
 //
 // The view also tells when the page it was asked for is on screen: its load has finished and its
 // surface shows more than a plain background. The web engine draws a page's background before
@@ -30,10 +30,9 @@ public:
     void loadPage(const QUrl &url, std::function<void()> shown);
 
 private:
-    void spareLoaded();
+    void warmedUp();
     void askPage();
     void noAnswer();
-    void usePage(QWebEnginePage *page);
     void go();
     void watchDrawing();
     void loadEnded();
@@ -43,8 +42,8 @@ private:
 
     // The page asked for last, until it is being loaded.
     QUrl m_wanted;
-    // The page warmed up at start, until it has loaded its blank page and taken over.
-    QPointer<QWebEnginePage> m_spare;
+    // Whether the blank page loaded at start is in.
+    bool m_warm = false;
     // Numbers the questions put to a page; an answer counts only to the latest one. Shared with
     // the answers, which may come while the view goes.
     std::shared_ptr<int> m_question = std::make_shared<int>(0);
