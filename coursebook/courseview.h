@@ -8,7 +8,6 @@
 #include <memory>
 
 class QQuickWidget;
-class QWebEnginePage;
 
 // The browser pane's view of the course pages. One page object serves page after page, so one
 // page process does, kept warm from the start: the page object loads a blank course page while
@@ -40,7 +39,7 @@ private:
     void lookAtSurface();
     void tellShown();
 
-    // The page asked for last, until it is being loaded.
+    // The page asked for last: loaded again into a new page object when the one before is stuck.
     QUrl m_wanted;
     // Whether the blank page loaded at start is in.
     bool m_warm = false;
