@@ -10,6 +10,7 @@
 
 #include <xlsxwriter.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -40,10 +41,11 @@ QString csvField(const QString &text)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-// The columns of the student's own words, which inert() guards in the CSV.
+// The columns of texts the journal holds as they were given (the student's own words, the
+// letters, the attempt's id), which inert() guards in the CSV: a journal on a server or a copied
+// file may hold anything there, and an empty first answer already starts with a minus.
 constexpr int kStudentColumn = 2;
-constexpr int kGroupColumn = 3;
-constexpr int kComputerColumn = 4;
+constexpr std::array kJournalTextColumns{kStudentColumn, 3, 4, 9, 10, 11};
 
 } // namespace
 
@@ -90,7 +92,7 @@ QByteArray csv(const QList<JournalEntry> &entries)
     lines << header.join(QLatin1Char(';'));
     for (const JournalEntry &entry : entries) {
         QStringList fields = row(entry);
-        for (const int column : {kStudentColumn, kGroupColumn, kComputerColumn})
+        for (const int column : kJournalTextColumns)
             fields[column] = inert(fields[column]);
         for (QString &field : fields)
             field = csvField(field);

@@ -103,7 +103,8 @@ QJsonArray expectedRows(const QList<JournalEntry> &entries, bool workbook)
         for (int c = 0; c < fields.size(); ++c) {
             if (workbook && c >= 5 && c <= 7)
                 row << fields[c].toDouble();
-            else if (!workbook && c >= 2 && c <= 4 && QStringLiteral("=+-@").contains(fields[c][0]))
+            else if (!workbook && QList{2, 3, 4, 9, 10, 11}.contains(c) &&
+                     QStringLiteral("=+-@").contains(fields[c][0]))
                 row << QLatin1Char('\'') + fields[c];
             else
                 row << fields[c];
@@ -130,14 +131,22 @@ private slots:
     void exportsReadBack()
     {
         QFETCH(bool, workbook);
-        const QList<JournalEntry> entries{
+        QList<JournalEntry> entries{
             entry(QStringLiteral("Иванова Анна"), QStringLiteral("9А"), localDay(3, 2), 19, 2),
             entry(QStringLiteral("Петров \"Пётр\"; младший"), QStringLiteral("9Б"), localDay(3, 1),
                   9),
             entry(QStringLiteral("=HYPERLINK(\"http://x\";\"y\")"), QStringLiteral("+7"),
                   localDay(2, 28), 0),
             entry(QStringLiteral(" Сидоров  Сидор "), QStringLiteral("@10"), localDay(2, 1), 15),
+            entry(QStringLiteral("Кузнецова Ива"), QStringLiteral("9А"), localDay(2, 1), 0),
+            entry(QStringLiteral("Орлов Олег"), QStringLiteral("9А"), localDay(1, 30), 4),
         };
+        // The first answer left empty, and a journal row forged on a server: letters and the
+        // attempt's id that would be formulas.
+        entries[4].answers[0].clear();
+        entries[5].answers[0] = QStringLiteral("=HYPERLINK(\"http://x\";\"y\")");
+        entries[5].keys[0] = QStringLiteral("+1");
+        entries[5].attempt = QStringLiteral("@SUM(1)");
         QTemporaryDir dir;
         const QString path = dir.filePath(workbook ? "результаты.xlsx" : "результаты.csv");
         QString error;
