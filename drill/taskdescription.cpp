@@ -11,6 +11,12 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -137,7 +143,10 @@ std::optional<double> parseNumber(const QString &text)
     if (!pattern.match(text).hasMatch())
         return std::nullopt;
     QString plain = text;
-    return QLocale::c().toDouble(plain.replace(u',', u'.'));
+    // Past the largest double the conversion fails: infinity, which no cell ever holds.
+    bool ok = false;
+    const double value = QLocale::c().toDouble(plain.replace(u',', u'.'), &ok);
+    return ok && std::isfinite(value) ? value : std::numeric_limits<double>::infinity();
 }
 
 // A line is decoded on its own, so that a bad byte is reported on the line that holds it.
@@ -403,6 +412,11 @@ bool DescriptionReader::readStepValue(int line, const QString &key, const QStrin
         const std::optional<double> number = parseNumber(parts.at(1));
         if (!number)
             return fail(line, QStringLiteral("неверное число %1").arg(quoted(parts.at(1))));
+        if (!std::isfinite(*number)) {
+            return fail(line, QStringLiteral("число %1 слишком велико: в ячейке такого значения "
+                                             "не получить")
+                                  .arg(quoted(parts.at(1))));
+        }
         check.value = *number;
         range = parts.at(0);
     }
@@ -460,9 +474,34 @@ TaskDescription TaskDescription::firstTask()
 std::optional<TaskDescription> TaskDescription::load(const QString &fileName, QString *error)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        failFile(fileName, QStringLiteral("не удалось прочитать"), error);
-        return std::nullopt;
+    if (fileName.startsWith(u':')) { // built into the program
+        if (!file.open(QIODevice::ReadOnly)) {
+            failFile(fileName, QStringLiteral("не удалось прочитать"), error);
+            return std::nullopt;
+        }
+    } else {
+        // Only an ordinary file is read, and opening never waits, as it would on a named pipe
+        // until someone wrote to it.
+        const int fd =
+            ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        struct stat opened = {};
+        if (fd < 0 || ::fstat(fd, &opened) != 0) {
+            if (fd >= 0)
+                ::close(fd);
+            failFile(fileName, QStringLiteral("не удалось прочитать"), error);
+            return std::nullopt;
+        }
+        if (!S_ISREG(opened.st_mode)) {
+            ::close(fd);
+            failFile(fileName, QStringLiteral("не является обычным файлом описания задания"),
+                     error);
+            return std::nullopt;
+        }
+        if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
+            failFile(fileName, QStringLiteral("не удалось прочитать"), error);
+            return std::nullopt;
+        }
     }
     // One byte past the limit tells a file that is too big; the rest of it is never read.
     const QByteArray text = file.read(kMaxFileSize + 1);

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using Kind = TaskCheck::Kind;
 
 // Failed comparisons of ranges and checks print the cells as the teacher wrote them.
@@ -217,6 +219,7 @@ private slots:
         QTest::newRow("minus") << QByteArray("value = B7 -0,25") << -0.25;
         QTest::newRow("plus") << QByteArray("value = B7 +3") << 3.0;
         QTest::newRow("wide gap") << QByteArray("value =  B7 \t 12 ") << 12.0;
+        QTest::newRow("301 digits") << "value = B7 1" + QByteArray(300, '0') << 1e300;
     }
 
     void numbers()
@@ -363,6 +366,8 @@ private slots:
         row("number with exponent", withFifthLine("value = B7 1e5"), 5, "неверное число");
         row("number with two commas", withFifthLine("value = B7 1,2,3"), 5, "неверное число");
         row("value off grid", withFifthLine("value = O7 5"), 5, "за пределы листа");
+        row("value past the largest number", withFifthLine("value = B7 " + QByteArray(401, '9')), 5,
+            "слишком велико: в ячейке такого значения не получить");
         row("unknown button", withFifthLine("on = save"), 5, "неизвестная кнопка «save»");
         row("end neither yes nor no", withFifthLine("end = да"), 5, "yes или no");
         row("cells without on", withFifthLine("cells = B1:B10"), 5, "«cells»");
@@ -415,24 +420,36 @@ private slots:
         QCOMPARE(*task, *TaskDescription::parse(goodFile(), fileName, nullptr));
     }
 
+    // What is no description file is refused at once with its reason: opening a named pipe
+    // would wait until someone wrote to it, and a device would never end.
     void unreadable_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::newRow("missing file") << QStringLiteral("no-such-folder/task.ini");
-        QTest::newRow("folder") << QStringLiteral("folder");
+        QTest::addColumn<QString>("reason");
+        const QString unread = QStringLiteral("не удалось прочитать");
+        const QString special = QStringLiteral("не является обычным файлом описания задания");
+        QTest::newRow("missing file") << QStringLiteral("no-such-folder/task.ini") << unread;
+        QTest::newRow("folder") << QStringLiteral("folder") << special;
+        QTest::newRow("named pipe") << QStringLiteral("pipe") << special;
+        QTest::newRow("endless device") << QStringLiteral("/dev/zero") << special;
     }
 
     void unreadable()
     {
         QFETCH(QString, name);
+        QFETCH(QString, reason);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
-        const QString fileName = dir.filePath(name);
+        QCOMPARE(
+            ::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("pipe"))).constData(), 0600), 0);
+        const QString fileName = name.startsWith(u'/') ? name : dir.filePath(name);
+        if (!QFileInfo::exists(fileName) && name.startsWith(u'/'))
+            QSKIP("no such device here");
         QString error;
         QVERIFY(!TaskDescription::load(fileName, &error));
-        QCOMPARE(error, QStringLiteral("Файл %1 не удалось прочитать.")
-                            .arg(QDir::toNativeSeparators(fileName)));
+        QCOMPARE(error,
+                 QStringLiteral("Файл %1 %2.").arg(QDir::toNativeSeparators(fileName), reason));
     }
 
     void size_data()
@@ -465,17 +482,6 @@ private slots:
                                            "больше 64 КБ.")
                                 .arg(QDir::toNativeSeparators(fileName)));
         }
-    }
-
-    // A file without end: read whole, it would never come back.
-    void endlessFile()
-    {
-        const QString fileName = QStringLiteral("/dev/zero");
-        if (!QFileInfo::exists(fileName))
-            QSKIP("no /dev/zero here");
-        QString error;
-        QVERIFY(!TaskDescription::load(fileName, &error));
-        QVERIFY2(error.contains(QStringLiteral("больше 64 КБ")), qPrintable(error));
     }
 
     // The tasks the course ships load, each ending with its own last step and checking what the
