@@ -1,9 +1,12 @@
 #include "formulatranslator.h"
 
 #include <QRegularExpression>
+
 #include <QStringList>
+#include <cmath>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <utility>
 
@@ -331,11 +334,12 @@ private:
         QStringList cells;
         QStringList values;
         for (const Operand &argument : arguments) {
-            texts << argument.text;
             if (!argument.area) {
-                values << argument.text;
+                texts << typedIn(argument.text);
+                values << texts.last();
                 continue;
             }
+            texts << argument.text;
             forEachCell(*argument.area, [&](int column, int row) {
                 cells << FormulaTranslator::cellName(column, row);
             });
@@ -364,6 +368,32 @@ private:
         const QString extreme = QStringLiteral("%1(%2)").arg(function, terms.join(u','));
         // With no number among them a spreadsheet gives 0.
         return cells.isEmpty() ? extreme : QStringLiteral("IF(%1=0,0,%2)").arg(count, extreme);
+    }
+
+    // A number typed as text straight into the list of arguments ("5", " 1,5 ") counts as that
+    // number, as in Excel; any other text there makes the function's result #ЗНАЧ!, which ixion
+    // would otherwise leave out or count as zero.
+    static QString typedIn(const QString &argument)
+    {
+        if (argument.size() < 2 || !argument.startsWith(u'"') || !argument.endsWith(u'"'))
+            return argument;
+        static const QRegularExpression number(
+            QStringLiteral("^[+-]?([0-9]+([.,][0-9]*)?|[.,][0-9]+)$"));
+        QString inner = argument.sliced(1, argument.size() - 2).trimmed();
+        if (!number.match(inner).hasMatch())
+            return QStringLiteral("(%1+0)").arg(argument);
+        inner.replace(u',', u'.');
+        if (!std::isfinite(inner.toDouble())) // past the largest number
+            return QStringLiteral("(%1+0)").arg(argument);
+        // As ixion reads a number: digits on both sides of the point, no plus sign.
+        if (inner.startsWith(u'+'))
+            inner.remove(0, 1);
+        if (inner.endsWith(u'.'))
+            inner.append(u'0');
+        const qsizetype point = inner.indexOf(u'.');
+        if (point == 0 || (point == 1 && inner.startsWith(u'-')))
+            inner.insert(point, u'0');
+        return QStringLiteral("(%1)").arg(inner);
     }
 
     // The cells of an area that lie in the grid, row by row.

@@ -322,7 +322,7 @@
     if (typeof v === 'boolean') return v ? 1 : 0;
     if (isErr(v)) return v;
     var p = parseInput(String(v).trim(), 2025);
-    if (p && typeof p.v === 'number') return p.v;
+    if (p && typeof p.v === 'number' && isFinite(p.v)) return p.v;
     return E('#ЗНАЧ!');
   }
   function toStr(v) {
@@ -357,6 +357,7 @@
       var x = list[i];
       if (isErr(x.v)) return x.v;
       if (x.rg) { if (typeof x.v === 'number') out.push(x.v); }
+      else if (x.v === '') return E('#ЗНАЧ!'); // пустой текст — не число, в отличие от пустой ячейки
       else if (x.v !== null) { var n = toNum(x.v); if (isErr(n)) return n; out.push(n); }
     }
     return out;
