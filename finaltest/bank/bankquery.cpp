@@ -21,6 +21,33 @@ bool isBusy(const QSqlQuery &query)
     return (code & 0xff) == 5 /* SQLITE_BUSY */ || (code & 0xff) == 6 /* SQLITE_LOCKED */;
 }
 
+// SQLite's reasons in the user's words. Its codes are numbers of up to four digits (an
+// extended code keeps the primary one in its low byte); a server's are five-character SQLSTATEs.
+QString sqliteReason(const QString &code)
+{
+    if (code.isEmpty() || code.size() >= 5)
+        return {};
+    switch (code.toInt() & 0xff) {
+    case 5: // SQLITE_BUSY
+    case 6: // SQLITE_LOCKED
+        return QStringLiteral("Банк вопросов занят другой программой, которая держит его "
+                              "заблокированным. Закройте её или повторите позже.");
+    case 8: // SQLITE_READONLY
+        return QStringLiteral("Файл банка открыт только для чтения.");
+    case 10: // SQLITE_IOERR
+        return QStringLiteral("Ошибка ввода-вывода при работе с диском.");
+    case 11: // SQLITE_CORRUPT
+    case 26: // SQLITE_NOTADB
+        return QStringLiteral("Файл повреждён или не является базой данных SQLite.");
+    case 13: // SQLITE_FULL
+        return QStringLiteral("Диск заполнен.");
+    case 14: // SQLITE_CANTOPEN
+        return QStringLiteral("Файл банка не удалось открыть.");
+    default:
+        return {};
+    }
+}
+
 } // namespace
 
 namespace BankQuery {
@@ -41,13 +68,16 @@ bool exec(QSqlQuery &query, int busyTimeoutMs, const QString &sql)
 
 void fail(const QString &what, const QSqlError &error)
 {
-    const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
-    // A server's refusal in the user's words; SQLite's texts say enough by themselves.
     const QString code = error.nativeErrorCode();
-    QString reason;
-    if (code == QLatin1String("42501") || code == QLatin1String("25006"))
-        reason = QStringLiteral("Нет прав на запись в банк вопросов на сервере.\n");
-    throw BankError(what + QStringLiteral("\n") + reason + text.trimmed());
+    QString reason = sqliteReason(code);
+    // A server's refusal in the user's words; other texts as the database gave them.
+    if (reason.isEmpty()) {
+        reason = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+        reason = reason.trimmed();
+        if (code == QLatin1String("42501") || code == QLatin1String("25006"))
+            reason.prepend(QStringLiteral("Нет прав на запись в банк вопросов на сервере.\n"));
+    }
+    throw BankError(what + QLatin1Char('\n') + reason);
 }
 
 } // namespace BankQuery

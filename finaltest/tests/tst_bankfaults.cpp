@@ -212,7 +212,7 @@ private slots:
             }
         }
         QVERIFY2(error.contains(QStringLiteral("Не удалось записать")), qPrintable(error));
-        QVERIFY2(error.contains(QStringLiteral("full")), qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("Диск заполнен")), qPrintable(error));
         QVERIFY(stored > 100);
         // The failed record is still pending with its values; dropping it leaves the bank whole.
         QVERIFY(bank->isPending());

@@ -556,7 +556,7 @@ private slots:
         QCOMPARE(boxes.first().icon, QMessageBox::Critical);
         QVERIFY2(
             boxes.first().text.startsWith(QStringLiteral("Не удалось записать вопрос в банк.")) &&
-                boxes.first().text.contains(QStringLiteral("full")),
+                boxes.first().text.contains(QStringLiteral("Диск заполнен")),
             qPrintable(boxes.first().text));
         QCOMPARE(e.memo(1)->toPlainText(), question);
         for (int n = 2; n <= 5; ++n)

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -338,6 +339,8 @@ private slots:
         QTest::newRow("other fields") << "otherfields" << QStringLiteral("не является банком");
         QTest::newRow("no write permission") << "readonly" << QStringLiteral("Нет прав");
         QTest::newRow("no read permission") << "unreadable" << QStringLiteral("Нет прав");
+        QTest::newRow("held by another program")
+            << "locked" << QStringLiteral("занят другой программой");
     }
     void badFilesAreRefusedAndLeftAlone()
     {
@@ -346,6 +349,21 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(BankFile::kFileName);
         makeBadFile(kind, path);
+        // Another program that took the bank for itself and keeps it.
+        const QString holderName = QStringLiteral("holder");
+        const auto holderGone = qScopeGuard([&] {
+            QSqlDatabase::database(holderName, false).close();
+            QSqlDatabase::removeDatabase(holderName);
+        });
+        if (kind == "locked") {
+            QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), holderName);
+            holder.setDatabaseName(path);
+            QVERIFY(holder.open());
+            QSqlQuery hold(holder);
+            QVERIFY(hold.exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE")));
+            QVERIFY(hold.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+            QVERIFY(hold.exec(QStringLiteral("SELECT count(*) FROM Test")));
+        }
         const QStringList entriesBefore = folderEntries(dir.path());
         const QByteArray before = fileHash(path);
 
@@ -354,6 +372,7 @@ private slots:
             message = openAsOrdinaryUser(dir.path());
         } else {
             QuestionBank bank;
+            bank.setBusyTimeout(200);
             bank.setLocation(dir.path());
             try {
                 bank.open();
@@ -581,6 +600,8 @@ private:
         } else if (kind == "otherfields") {
             rawDatabase(QStringLiteral("CREATE TABLE Test (Nomer INTEGER PRIMARY KEY, "
                                        "Question TEXT, Answer TEXT);"));
+        } else if (kind == "locked") {
+            realBank(3);
         } else if (kind == "readonly") {
             realBank(1);
             QVERIFY(QFile::setPermissions(path,
