@@ -48,8 +48,18 @@ QString programFile(const QString &programPath)
 bool launchProgram(const QString &program, const QString &folder, QString *error)
 {
     const QFileInfo info(program);
-    if (!info.isFile() || !info.isExecutable()) {
+    if (!info.exists()) {
         *error = QStringLiteral("Программа %1 не найдена.").arg(program);
+        return false;
+    }
+    if (!info.isFile()) {
+        *error = QStringLiteral("Программа %1 не найдена: на её месте папка или особый файл.")
+                     .arg(program);
+        return false;
+    }
+    if (!info.isExecutable()) {
+        *error = QStringLiteral("Программу %1 нельзя запустить: у файла нет права на выполнение.")
+                     .arg(program);
         return false;
     }
     QByteArray file = QFile::encodeName(program);

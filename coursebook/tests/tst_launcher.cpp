@@ -161,25 +161,48 @@ private slots:
     {
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("planted"); // what lies where the program should
+        QTest::addColumn<QString>("words");
         QTest::newRow("empty zad/4") << "N410"
-                                     << "zad/4/drill";
+                                     << "zad/4/drill" << QString() << "не найдена.";
         QTest::newRow("no zad/5") << "N510"
-                                  << "zad/5/drill";
+                                  << "zad/5/drill" << QString() << "не найдена.";
+        QTest::newRow("not executable") << "N410"
+                                        << "zad/4/drill"
+                                        << "file"
+                                        << "нет права на выполнение";
+        QTest::newRow("a folder") << "N410"
+                                  << "zad/4/drill"
+                                  << "folder"
+                                  << "на её месте папка";
     }
 
-    // A missing program is named in a short Russian message, and every item stays usable.
+    // A program that cannot be started is named in a short Russian message that says why, and
+    // every item stays usable.
     void missingProgram()
     {
         QFETCH(QString, item);
         QFETCH(QString, program);
+        QFETCH(QString, planted);
+        QFETCH(QString, words);
         StandInCourse course;
+        const QString where = QDir(course.path()).filePath(program);
+        if (planted == u"file") {
+            QFile file(where);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("#!/bin/sh\n");
+            file.close();
+            QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+        } else if (planted == u"folder") {
+            QVERIFY(QDir().mkpath(where));
+        }
         CourseWindow courseWindow(course.path());
         QVERIFY(WindowTest::showWindow(&courseWindow));
         const auto boxes = WindowTest::answerMessageBoxes(
             [&] { WindowTest::control<QAction>(&courseWindow, item)->trigger(); });
         QCOMPARE(boxes.count(), 1);
         QVERIFY2(boxes.first().text.contains(program), qPrintable(boxes.first().text));
-        QVERIFY(boxes.first().text.contains(QStringLiteral("не найдена")));
+        QVERIFY2(boxes.first().text.contains(words), qPrintable(boxes.first().text));
         QVERIFY(courseWindow.isVisible());
         QVERIFY(course.lines().isEmpty());
 
