@@ -63,6 +63,10 @@ QString connectFailure(const BankServer::Address &address, const QSqlError &erro
              text.contains(QLatin1String("does not exist")))
         why = QStringLiteral("На сервере банка вопросов %1 нет базы данных %2.")
                   .arg(server, address.database);
+    else if (text.contains(QLatin1String("does not support SSL")))
+        why = QStringLiteral("Сервер банка вопросов %1 не поддерживает защищённое соединение "
+                             "(SSL), а адрес банка его требует (sslmode).")
+                  .arg(server);
     else
         why = QStringLiteral("Сервер банка вопросов %1 не отвечает.").arg(server);
     return why + QStringLiteral("\n") + text;
@@ -168,8 +172,10 @@ QString Address::shown() const
 
 bool isAddress(const QString &text)
 {
-    return text.startsWith(QLatin1String("postgresql:"), Qt::CaseInsensitive) ||
-           text.startsWith(QLatin1String("postgres:"), Qt::CaseInsensitive);
+    // As parse() reads it: white space around an address is no part of it.
+    const QString address = text.trimmed();
+    return address.startsWith(QLatin1String("postgresql:"), Qt::CaseInsensitive) ||
+           address.startsWith(QLatin1String("postgres:"), Qt::CaseInsensitive);
 }
 
 Address parse(const QString &text)
@@ -177,7 +183,7 @@ Address parse(const QString &text)
     const QString wrongForm =
         QStringLiteral("Адрес банка вопросов не понят; нужен адрес вида %1.").arg(addressForm());
     const QUrl url(text.trimmed(), QUrl::StrictMode);
-    if (!url.isValid() || !isAddress(text.trimmed()))
+    if (!url.isValid() || !isAddress(text))
         throw BankError(wrongForm);
     const QUrlQuery query(url);
     bool hasPassword = !url.password().isEmpty();

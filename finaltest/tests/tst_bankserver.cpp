@@ -319,6 +319,9 @@ private slots:
         QTest::newRow("server down") << QByteArray("Bank=postgresql://course_reader@127.0.0.1:"
                                                    "@PORT@/tst_bankserver\n")
                                      << false << "не отвечает";
+        QTest::newRow("protected connection required, none offered")
+            << "Bank=" + reader + "tst_bankserver?sslmode=require\n"
+            << false << "не поддерживает защищённое соединение (SSL)";
         QTest::newRow("no such database") << "Bank=" + reader + "nosuchbank\n"
                                           << false << "нет базы данных nosuchbank";
         QTest::newRow("no such role")
