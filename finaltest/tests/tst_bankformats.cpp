@@ -12,6 +12,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 using BankFormats::Format;
 
 namespace {
@@ -936,6 +939,26 @@ private slots:
         QTest::newRow("export into a missing folder")
             << QStringList{"export", "gift", "/nonexistent/a.gift", "%BANK%"} << 1
             << "Не удалось создать файл /nonexistent/a.gift: нет папки /nonexistent.";
+        const QString special =
+            QStringLiteral("это не обычный файл, а канал, устройство или сокет.");
+        const QString nowhere = QStringLiteral("это ссылка, которая никуда не ведёт.");
+        QTest::newRow("import of a named pipe")
+            << QStringList{"import", "--dry-run", "%BANK%/pipe.gift", "%BANK%"} << 1 << special;
+        QTest::newRow("import of an endless device")
+            << QStringList{"import", "--dry-run", "--format=gift", "/dev/zero", "%BANK%"} << 1
+            << special;
+        QTest::newRow("import of a link that leads nowhere")
+            << QStringList{"import", "--dry-run", "%BANK%/dangling.gift", "%BANK%"} << 1 << nowhere;
+        QTest::newRow("export onto a link that leads nowhere")
+            << QStringList{"export", "gift", "%BANK%/dangling.gift", "%BANK%"} << 1 << nowhere;
+        QTest::newRow("export onto links in a ring")
+            << QStringList{"export", "gift", "%BANK%/ring.gift", "%BANK%"} << 1 << nowhere;
+        QTest::newRow("export onto a named pipe")
+            << QStringList{"export", "gift", "%BANK%/pipe.gift", "%BANK%", "--force"} << 1
+            << special;
+        // A device node of its own, like /dev/full: the export would once have replaced it.
+        QTest::newRow("export onto a device")
+            << QStringList{"export", "gift", "%BANK%/full", "%BANK%", "--force"} << 1 << special;
         QTest::newRow("no bank") << QStringList{"export", "gift", "/nonexistent/a.gift",
                                                 "/nonexistent"}
                                  << 1 << "Test.db";
@@ -947,6 +970,16 @@ private slots:
         QFETCH(QString, says);
         QTemporaryDir dir;
         QVERIFY(BankFixture::write(dir.path(), {1}));
+        // What a careless or hostile hand leaves where a question file should be.
+        const QDir here(dir.path());
+        QVERIFY(QFile::link(QStringLiteral("/nonexistent/a.gift"), here.filePath("dangling.gift")));
+        QVERIFY(QFile::link(here.filePath("ring2.gift"), here.filePath("ring.gift")));
+        QVERIFY(QFile::link(here.filePath("ring.gift"), here.filePath("ring2.gift")));
+        QCOMPARE(::mkfifo(QFile::encodeName(here.filePath("pipe.gift")).constData(), 0600), 0);
+        if (arguments.contains(QStringLiteral("%BANK%/full")) &&
+            ::mknod(QFile::encodeName(here.filePath("full")).constData(), S_IFCHR | 0666,
+                    makedev(1, 7)) != 0)
+            QSKIP("only root makes a device node");
         arguments.replaceInStrings(QStringLiteral("%BANK%"), dir.path());
         const Run run = runTool(arguments);
         QCOMPARE(run.exitCode, exitCode);

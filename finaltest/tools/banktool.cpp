@@ -17,6 +17,7 @@
 #include "bankerror.h"
 #include "bankformats.h"
 #include "questionbank.h"
+#include "russiantexts.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -27,6 +28,10 @@
 
 #include <algorithm>
 #include <cstdio>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -70,6 +75,14 @@ QString shown(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
+// A named pipe, a device or a socket, links followed; Qt counts a device among files.
+bool isSpecial(const QString &path)
+{
+    struct stat info = {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 && !S_ISREG(info.st_mode) &&
+           !S_ISDIR(info.st_mode);
+}
+
 // Why a file could not be read or written, in the user's words where the cause is a common one.
 QString whyNot(const QString &path, const QFileDevice &file, bool writing)
 {
@@ -77,6 +90,12 @@ QString whyNot(const QString &path, const QFileDevice &file, bool writing)
     const QString folder = info.dir().path();
     if (info.isDir())
         return QStringLiteral("это папка, а не файл");
+    if (info.isSymLink() && !info.exists()) // its target is missing, or links go round in a ring
+        return QStringLiteral("это ссылка, которая никуда не ведёт");
+    if (isSpecial(path))
+        return QStringLiteral("это не обычный файл, а канал, устройство или сокет");
+    if (writing && info.exists() && !info.isWritable())
+        return QStringLiteral("нет права изменять этот файл");
     if (!writing && !info.exists())
         return QStringLiteral("такого файла нет");
     if (!writing && !info.isReadable())
@@ -141,8 +160,15 @@ int importFile(const QStringList &arguments)
     const QString path = positional[0];
     const QString folder = positional.value(1, QCoreApplication::applicationDirPath());
 
+    // Only an ordinary file is read, and opening never waits, as it would on a named pipe until
+    // someone wrote to it; a device would never end.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat opened = {};
+    const bool regular = fd >= 0 && ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode);
+    if (!regular || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
         say(stderr, QStringLiteral("Не удалось прочитать файл %1: %2.")
                         .arg(shown(path), whyNot(path, file, false)));
         return 1;
@@ -236,6 +262,14 @@ int exportFile(const QStringList &arguments)
         bank.open();
     } catch (const BankError &e) {
         say(stderr, e.text());
+        return 1;
+    }
+
+    // A device or a pipe would take the questions somewhere they are not kept.
+    if (isSpecial(path)) {
+        say(stderr, QStringLiteral("Не удалось записать файл %1: это не обычный файл, а канал, "
+                                   "устройство или сокет.")
+                        .arg(shown(path)));
         return 1;
     }
 
@@ -357,6 +391,7 @@ int copyBank(const QStringList &arguments)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    useRussianQtTexts(app);
     const QStringList arguments = app.arguments().mid(1);
     const QString command = arguments.value(0);
     if (command == QLatin1String("copy"))
