@@ -155,6 +155,20 @@ QString tableFault(const QString &connection, const BankServer::Address &address
     return QString();
 }
 
+// A part of an address as it is written there: a control character, which would cut a message
+// short or hide in it, goes back to its %XX form.
+QString visible(const QString &text)
+{
+    QString shown;
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            shown += u'%' + QString::number(c.unicode(), 16).rightJustified(2, u'0').toUpper();
+        else
+            shown += c;
+    }
+    return shown;
+}
+
 } // namespace
 
 namespace BankServer {
@@ -213,11 +227,11 @@ Address parse(const QString &text)
         if (!kAllowedOptions.contains(key))
             throw BankError(QStringLiteral("Адрес банка вопросов: настройка %1 не "
                                            "поддерживается; можно %2.")
-                                .arg(key, kAllowedOptions.join(QStringLiteral(", "))));
+                                .arg(visible(key), kAllowedOptions.join(QStringLiteral(", "))));
         if (!plain.match(value).hasMatch())
             throw BankError(
                 QStringLiteral("Адрес банка вопросов: у настройки %1 недопустимое значение.")
-                    .arg(key));
+                    .arg(visible(key)));
         address.options << key + QLatin1Char('=') + value;
     }
     return address;

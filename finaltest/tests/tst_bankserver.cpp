@@ -347,6 +347,9 @@ private slots:
             << false << "недопустимое значение";
         QTest::newRow("unknown option") << "Bank=" + reader + "tst_bankserver?service=x\n"
                                         << false << "не поддерживается";
+        QTest::newRow("option with a NUL")
+            << "Bank=" + reader + "tst_bankserver?ser%00vice%0a=x\n"
+            << false << "настройка ser%00vice%0A не поддерживается; можно sslmode";
         QTest::newRow("not an address")
             << QByteArray("Bank=//lab/course\n") << false << "нужен адрес вида";
         QTest::newRow("writer without reader") << "BankWriter=" + writer + "tst_bankserver\n"
