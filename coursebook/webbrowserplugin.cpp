@@ -13,12 +13,29 @@
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 
+namespace {
+
+// A page's peer connections (WebRTC) open their sockets past the request interceptor. The
+// engine is told, before it starts, to send them no UDP at all and their TCP only through a
+// proxy, and the proxy named is a closed port of this computer, so nothing leaves it. Pages
+// themselves load from the course scheme, which no proxy serves.
+void keepPeerConnectionsHome()
+{
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    flags += " --force-webrtc-ip-handling-policy=disable_non_proxied_udp"
+             " --proxy-server=http://127.0.0.1:9";
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
+}
+
+} // namespace
+
 void WebBrowserPlugin::serveCourse(const QString &courseRoot)
 {
     if (m_files) {
         m_files->setCourseRoot(courseRoot);
         return;
     }
+    keepPeerConnectionsHome();
     CourseFiles::registerScheme();
     // The web view's own texts (its context menu) in the application's language, loaded with
     // the engine rather than at start-up.
