@@ -1,14 +1,14 @@
 #pragma once
 
+#include "coursefilemap.h"
+
 #include <QString>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineUrlSchemeHandler>
 
-// The course root served under the course scheme. A page gets the files of the kinds pages are
-// made of (pages, styles, scripts, pictures, fonts, sound and video) that lie under the root,
-// links resolved; anything else (the question bank, the settings, the programs, a folder, a
-// path out of the root, a missing file) gets a short Russian page that says what it asked for.
-// The root itself is an empty page: the browser pane loads it to have its page process ready.
+// The course root served under the course scheme, as CourseFileMap maps its addresses to files;
+// what may not be served gets a short Russian page that says what it asked for. The root itself
+// is an empty page: the browser pane loads it to have its page process ready.
 class CourseFiles : public QWebEngineUrlSchemeHandler
 {
     Q_OBJECT
@@ -22,7 +22,7 @@ public:
     void requestStarted(QWebEngineUrlRequestJob *job) override;
 
 private:
-    QString m_root; // canonical, without a trailing separator
+    CourseFileMap m_map;
 };
 
 // Keeps pages to the course: every request for anything but the course scheme (a local file,

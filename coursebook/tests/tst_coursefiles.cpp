@@ -1,3 +1,4 @@
+#include "coursefilemap.h"
 #include "coursewindow.h"
 #include "windowtest.h"
 
@@ -191,6 +192,74 @@ private slots:
         // The shell goes on serving.
         WindowTest::control<QAction>(&courseWindow, "N7")->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(pane->title(), QStringLiteral("next"), kLoadTimeout);
+    }
+
+    // The addresses a page may ask for, mapped without the web engine on a small course root:
+    // only an ordinary page file under the root is opened, everything else gets its notice.
+    void addressesMapToFiles_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QByteArray>("type"); // of the file served; empty for none
+        QTest::addColumn<QString>("title");   // of the notice; empty for none
+        const QString page = QStringLiteral("course://course/teoria/1/");
+        QTest::newRow("page") << page + "1.html" << QByteArray("text/html") << QString();
+        QTest::newRow("picture, capital extension")
+            << page + "picture.PNG" << QByteArray("image/png") << QString();
+        QTest::newRow("query and fragment")
+            << page + "1.html?x=1#y" << QByteArray("text/html") << QString();
+        QTest::newRow("root") << "course://course/" << QByteArray() << QString();
+        QTest::newRow("root without a slash") << "course://course" << QByteArray() << QString();
+        QTest::newRow("another host")
+            << "course://elsewhere/teoria/1/1.html" << QByteArray() << "Адрес вне курса";
+        QTest::newRow("dots") << page + "../../test/Test.db" << QByteArray() << "Адрес вне курса";
+        QTest::newRow("encoded dots")
+            << page + "%2e%2E/%2E%2e/test/Test.db" << QByteArray() << "Адрес вне курса";
+        QTest::newRow("encoded NUL") << page + "1.html%00.png" << QByteArray() << "Адрес вне курса";
+        QTest::newRow("link out of the root")
+            << page + "out.html" << QByteArray() << "Адрес вне курса";
+        QTest::newRow("the bank") << "course://course/test/Test.db" << QByteArray()
+                                  << "Файл не для страниц";
+        QTest::newRow("link to the bank")
+            << page + "bank.html" << QByteArray() << "Файл не для страниц";
+        QTest::newRow("named pipe")
+            << "course://course/teoria/pipe.html" << QByteArray() << "Файл не для страниц";
+        QTest::newRow("link to a named pipe")
+            << page + "pipe.css" << QByteArray() << "Файл не для страниц";
+        QTest::newRow("folder") << "course://course/teoria/1" << QByteArray()
+                                << "Это папка, а не страница";
+        QTest::newRow("missing") << page + "2.html" << QByteArray() << "Страница не найдена";
+    }
+    void addressesMapToFiles()
+    {
+        QFETCH(QString, address);
+        QFETCH(QByteArray, type);
+        QFETCH(QString, title);
+        QTemporaryDir folder;
+        const QString root = folder.filePath("course");
+        writeFile(root + "/teoria/1/1.html", "<title>page</title>");
+        writeFile(root + "/teoria/1/picture.PNG", "\x89PNG");
+        writeFile(root + "/test/Test.db", "secret bank");
+        writeFile(folder.filePath("outside/secret.html"), "secret");
+        QVERIFY(QFile::link(folder.filePath("outside/secret.html"), root + "/teoria/1/out.html"));
+        QVERIFY(QFile::link("../../test/Test.db", root + "/teoria/1/bank.html"));
+        QCOMPARE(mkfifo(QFile::encodeName(root + "/teoria/pipe.html").constData(), 0600), 0);
+        QVERIFY(QFile::link("../pipe.html", root + "/teoria/1/pipe.css"));
+
+        const CourseFileMap map(root);
+        const CourseFileMap::Reply reply = map.reply(QUrl(address));
+        if (!type.isEmpty()) {
+            QCOMPARE(reply.kind, CourseFileMap::Reply::Kind::File);
+            QCOMPARE(reply.type, type);
+            QVERIFY(reply.file && reply.file->isOpen());
+            QVERIFY(!reply.file->readAll().contains("secret"));
+        } else if (!title.isEmpty()) {
+            QCOMPARE(reply.kind, CourseFileMap::Reply::Kind::Notice);
+            QCOMPARE(reply.title, title);
+            QVERIFY(!reply.text.isEmpty());
+            QVERIFY(!reply.file);
+        } else {
+            QCOMPARE(reply.kind, CourseFileMap::Reply::Kind::Blank);
+        }
     }
 
     // A page whose script never ends does not keep the student from the next item.
