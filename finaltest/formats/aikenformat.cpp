@@ -24,19 +24,20 @@ QString aikenLine(const QString &text)
 
 } // namespace
 
-void readAiken(const QList<Line> &lines, Collector &out)
+void readAiken(LineReader &lines, Collector &out)
 {
     struct Pending
     {
         Draft draft;
         QString letters;
-        bool bad = false;
+        QString fault; // of the first line that is no text
         int badLine = 0;
+        qsizetype size = 0;
     };
     std::optional<Pending> question;
     const auto drop = [&](const QString &reason) {
-        if (question->bad)
-            out.refuse(question->badLine, badBytes());
+        if (!question->fault.isEmpty())
+            out.refuse(question->badLine, question->fault);
         else
             out.refuse(question->draft.line, reason);
         question.reset();
@@ -45,13 +46,15 @@ void readAiken(const QList<Line> &lines, Collector &out)
         question.emplace();
         question->draft.line = line.number;
         question->draft.text = line.text.trimmed();
-        question->bad = line.bad;
+        question->fault = line.fault;
         question->badLine = line.number;
+        question->size = line.text.size();
     };
 
-    for (const Line &line : lines) {
+    Line line;
+    while (lines.next(line)) {
         const QString text = line.text.trimmed();
-        if (text.isEmpty() && !line.bad) {
+        if (text.isEmpty() && !line.bad()) {
             // A question yet without options ends at a blank line; options may be spaced out.
             if (question && question->draft.options.isEmpty())
                 drop(QStringLiteral("нет вариантов ответа «A. …» и строки ANSWER:"));
@@ -64,16 +67,23 @@ void readAiken(const QList<Line> &lines, Collector &out)
                 start(line); // the question's own line, even if it looks like an option
             continue;
         }
-        if (line.bad && !question->bad) {
-            question->bad = true;
+        if (line.bad() && question->fault.isEmpty()) {
+            question->fault = line.fault;
             question->badLine = line.number;
+        }
+        // A question that never ends is dropped rather than held whole.
+        question->size += line.text.size() + 1;
+        if (question->size > kMaxQuestionChars) {
+            out.refuse(question->draft.line, questionTooLong());
+            question.reset();
+            continue;
         }
         const QRegularExpressionMatch answer = kAikenAnswer.match(text);
         if (answer.hasMatch()) {
             Pending done = *question;
             question.reset();
-            if (done.bad) {
-                out.refuse(done.badLine, badBytes());
+            if (!done.fault.isEmpty()) {
+                out.refuse(done.badLine, done.fault);
                 continue;
             }
             Draft draft = done.draft;

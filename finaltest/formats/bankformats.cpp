@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QFileInfo>
 #include <QIODevice>
+#include <QScopeGuard>
 #include <QXmlStreamWriter>
 
 namespace BankFormats {
@@ -54,6 +55,14 @@ QStringList extensionsOf(Format format)
 
 std::optional<Format> ofFile(const QString &fileName, const QByteArray &bytes)
 {
+    QByteArray copy = bytes;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    return ofFile(fileName, &buffer);
+}
+
+std::optional<Format> ofFile(const QString &fileName, QIODevice *device)
+{
     const QString suffix = QFileInfo(fileName).suffix().toLower();
     // A .txt may be either of two formats; every other extension names one.
     if (suffix != u"txt") {
@@ -63,40 +72,66 @@ std::optional<Format> ofFile(const QString &fileName, const QByteArray &bytes)
         }
         return std::nullopt;
     }
-    for (const Line &line : linesOf(bytes)) {
+    const qint64 start = device->pos();
+    const auto back = qScopeGuard([&] { device->seek(start); });
+    LineReader lines(device);
+    Line line;
+    while (lines.next(line)) {
         if (line.text.trimmed().startsWith(QLatin1String("ANSWER:"), Qt::CaseInsensitive))
             return Format::Aiken;
     }
     return Format::Gift;
 }
 
-Reading read(Format format, const QByteArray &bytes)
+void read(Format format, QIODevice *device, Sink &sink)
 {
-    Collector out;
-    const QByteArray content = bytes.startsWith(kBom) ? bytes.mid(kBom.size()) : bytes;
-    if (content.trimmed().isEmpty()) {
+    Collector out(sink);
+    // What starts the file tells a file of no text at all; a longer one of nothing but blanks
+    // reads as one without questions.
+    const QByteArray head = device->peek(64 * 1024);
+    const QByteArray content = head.startsWith(kBom) ? head.mid(kBom.size()) : head;
+    if (content.trimmed().isEmpty() && device->bytesAvailable() <= head.size()) {
         out.refuse(1, QStringLiteral("файл пуст"));
-        return out.done();
+        return;
     }
-    if (format != Format::MoodleXml && isUtf16(bytes)) {
+    if (format != Format::MoodleXml && isUtf16(head)) {
         out.refuse(1, QStringLiteral("файл в кодировке UTF-16; сохраните его в UTF-8"));
-        return out.done();
+        return;
     }
     switch (format) {
-    case Format::Gift:
-        readGift(linesOf(bytes), out);
-        break;
-    case Format::Aiken:
-        readAiken(linesOf(bytes), out);
-        break;
-    case Format::MoodleXml:
-        readXml(bytes, out);
-        break;
-    case Format::Csv:
-        readCsv(bytes, out);
+    case Format::Gift: {
+        LineReader lines(device);
+        readGift(lines, out);
         break;
     }
-    return out.done();
+    case Format::Aiken: {
+        LineReader lines(device);
+        readAiken(lines, out);
+        break;
+    }
+    case Format::MoodleXml:
+        readXml(device, out);
+        break;
+    case Format::Csv:
+        readCsv(device, out);
+        break;
+    }
+    out.done();
+}
+
+Reading read(Format format, const QByteArray &bytes)
+{
+    struct Keeper : Sink
+    {
+        Reading reading;
+        void question(const QuestionRecord &record) override { reading.questions.append(record); }
+        void problem(const Problem &problem) override { reading.problems.append(problem); }
+    } keeper;
+    QByteArray copy = bytes;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    read(format, &buffer, keeper);
+    return keeper.reading;
 }
 
 QString unfit(const QuestionRecord &record)

@@ -30,6 +30,8 @@ QStringList extensionsOf(Format format);
 // The format a file's extension names: .gift, .aiken, .xml, .csv; a .txt is Aiken when a line of
 // it starts with ANSWER:, else GIFT. Nothing for any other extension.
 std::optional<Format> ofFile(const QString &fileName, const QByteArray &bytes);
+// The same for a file open on a seekable device, which is left where it stood.
+std::optional<Format> ofFile(const QString &fileName, QIODevice *device);
 
 // Why a question of the file was left out, at the line (from 1) where it starts, or where the
 // fault is when that tells more.
@@ -47,6 +49,20 @@ struct Reading
     QList<Problem> problems;
 };
 
+// Takes what a reader finds, one question or problem at a time, in the file's order.
+class Sink
+{
+public:
+    virtual ~Sink() = default;
+    virtual void question(const QuestionRecord &record) = 0;
+    virtual void problem(const Problem &problem) = 0;
+};
+
+// Reads the file on the device, open for reading, from where it stands, handing each question
+// to the sink as soon as it is read: however long the file, what is held is about one question.
+// A file that is no question file at all (empty, UTF-16, not XML) is one problem.
+void read(Format format, QIODevice *device, Sink &sink);
+// The same for a file already read, everything found kept together.
 Reading read(Format format, const QByteArray &bytes);
 
 // Why a stored record cannot be written as a question of the files; empty when it can.

@@ -9,21 +9,50 @@ namespace BankFormats {
 namespace {
 
 const QStringList kCsvHeader{"Vopros", "OtvetA", "OtvetB", "OtvetC", "OtvetD", "Otvet"};
+// How much of the file is read at a time.
+constexpr qint64 kCsvPiece = 64 * 1024;
 
 // A Russian spreadsheet program saves CSV in Windows-1251 unless told UTF-8: a file that is not
-// UTF-8 throughout is taken for Windows-1251.
-std::optional<QString> csvText(const QByteArray &bytes)
+// UTF-8 throughout is taken for Windows-1251. The whole file is looked through once, in pieces,
+// and the device left where it stood; nothing when Windows-1251 is unknown here.
+std::optional<QStringDecoder> csvDecoder(QIODevice *device)
 {
-    if (bytes.startsWith(kBom))
-        return QString::fromUtf8(QByteArrayView(bytes).sliced(kBom.size()));
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    const QString text = utf8(bytes);
-    if (!utf8.hasError())
-        return text;
-    QStringDecoder cp1251("windows-1251", QStringConverter::Flag::Stateless);
+    const qint64 start = device->pos();
+    if (device->peek(kBom.size()) == kBom) {
+        device->read(kBom.size());
+        return QStringDecoder(QStringConverter::Utf8);
+    }
+    bool isUtf8 = true;
+    QByteArray carried; // a character the piece before cut off
+    while (isUtf8 && !device->atEnd()) {
+        const QByteArray piece = carried + device->read(kCsvPiece);
+        // The last character may go on in the next piece: from its first byte on, it waits.
+        qsizetype whole = piece.size();
+        for (qsizetype back = 1; back <= 3 && back <= piece.size(); ++back) {
+            const uchar c = uchar(piece.at(piece.size() - back));
+            if ((c & 0xC0) == 0x80)
+                continue;
+            if (c >= 0xC0)
+                whole = piece.size() - back;
+            break;
+        }
+        carried = piece.sliced(whole);
+        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        const QString decoded = utf8(QByteArrayView(piece).first(whole)); // only then checked
+        isUtf8 = !utf8.hasError();
+    }
+    if (isUtf8 && !carried.isEmpty()) {
+        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        const QString decoded = utf8(carried);
+        isUtf8 = !utf8.hasError();
+    }
+    device->seek(start);
+    if (isUtf8)
+        return QStringDecoder(QStringConverter::Utf8);
+    QStringDecoder cp1251("windows-1251");
     if (!cp1251.isValid())
         return std::nullopt;
-    return QString(cp1251(bytes));
+    return cp1251;
 }
 
 struct Row
@@ -104,28 +133,66 @@ QString csvField(const QString &text)
 
 } // namespace
 
-void readCsv(const QByteArray &bytes, Collector &out)
+void readCsv(QIODevice *device, Collector &out)
 {
-    const std::optional<QString> decoded = csvText(bytes);
-    if (!decoded) {
+    std::optional<QStringDecoder> decoder = csvDecoder(device);
+    if (!decoder) {
         out.refuse(1, QStringLiteral("файл не в UTF-8, а кодировки Windows-1251 эта система не "
                                      "знает; сохраните файл в UTF-8"));
         return;
     }
-    const QString &text = *decoded;
+    // The file is decoded a piece at a time into `text`, which keeps from the row being read on.
+    QString text;
+    bool ended = false;
+    const auto more = [&] {
+        if (device->atEnd()) {
+            ended = true;
+            return;
+        }
+        text += (*decoder)(device->read(kCsvPiece));
+    };
     qsizetype at = 0;
     int line = 1;
     bool first = true;
-    while (at < text.size()) {
+    more();
+    while (at < text.size() || !ended) {
+        if (at >= text.size()) {
+            more();
+            continue;
+        }
         const qsizetype rowStart = at;
-        const Row row = csvRow(text, at, line);
-        if (row.unclosed) {
-            out.refuse(row.line, QStringLiteral("кавычка не закрыта до конца файла"));
+        const int rowLine = line;
+        Row row = csvRow(text, at, line);
+        // A row that reaches the end of what is decoded may go on in the next piece: it is read
+        // again with more, unless it is already longer than any question.
+        const bool cut = at >= text.size() && !ended;
+        if (cut && at - rowStart <= kMaxQuestionChars) {
+            text.remove(0, rowStart);
+            at = 0;
+            line = rowLine;
+            more();
+            continue;
+        }
+        if (row.unclosed || cut) {
+            out.refuse(row.line, cut ? questionTooLong()
+                                     : QStringLiteral("кавычка не закрыта до конца файла"));
             // The rest is read again from the next line, so that the rows after still count.
-            const qsizetype next = text.indexOf(u'\n', rowStart);
-            if (next < 0)
+            at = rowStart;
+            line = rowLine;
+            while (true) {
+                const qsizetype next = text.indexOf(u'\n', at);
+                if (next >= 0) {
+                    at = next + 1;
+                    break;
+                }
+                text.clear();
+                at = 0;
+                more();
+                if (ended)
+                    break;
+            }
+            if (ended && at >= text.size())
                 break;
-            at = next + 1;
             line = row.line + 1;
             continue;
         }

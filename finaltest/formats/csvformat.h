@@ -6,7 +6,7 @@
 // header row, the right answer's letter in the last column.
 namespace BankFormats {
 
-void readCsv(const QByteArray &bytes, Collector &out);
+void readCsv(QIODevice *device, Collector &out);
 // What starts a file: the byte order mark and the header row.
 QByteArray csvStart();
 QByteArray csvLine(const QString &text, const QStringList &options, int right);

@@ -73,35 +73,52 @@ bool isUtf16(const QByteArray &bytes)
     return bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
 }
 
-// The lines of a file in UTF-8, with or without a byte order mark, CRLF or LF. Each line is
-// decoded by itself, so that bytes of another encoding spoil only the question they are in.
-QList<Line> linesOf(const QByteArray &bytes)
+bool LineReader::next(Line &line)
 {
-    QByteArrayView rest(bytes);
-    if (rest.startsWith(kBom))
-        rest = rest.sliced(kBom.size());
-    QList<Line> lines;
-    int number = 0;
-    while (!rest.isEmpty()) {
-        const qsizetype end = rest.indexOf('\n');
-        QByteArrayView piece = end < 0 ? rest : rest.first(end);
-        rest = end < 0 ? QByteArrayView() : rest.sliced(end + 1);
-        if (piece.endsWith('\r'))
-            piece.chop(1);
-        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-        Line line;
-        line.number = ++number;
-        line.text = utf8(piece);
-        line.bad = utf8.hasError() || piece.contains('\0');
-        lines.append(line);
+    if (m_device->atEnd())
+        return false;
+    // One buffer for every line: a line's own allocation of the longest size would cost more
+    // than reading it.
+    if (m_buffer.isEmpty())
+        m_buffer.resize(kMaxLineBytes + 2);
+    const auto readLine = [this] {
+        const qint64 got = m_device->readLine(m_buffer.data(), m_buffer.size());
+        return QByteArrayView(m_buffer.constData(), std::max<qint64>(got, 0));
+    };
+    QByteArrayView bytes = readLine();
+    line = Line();
+    line.number = ++m_number;
+    if (!bytes.endsWith('\n') && !m_device->atEnd()) {
+        // Longer than any line of a question: the rest of it is skipped unread.
+        while (!m_device->atEnd() && !readLine().endsWith('\n')) {
+        }
+        line.fault = QStringLiteral("строка длиннее %1 МБ: это не текст вопроса")
+                         .arg(kMaxLineBytes / (1024 * 1024));
+        return true;
     }
-    return lines;
+    if (m_number == 1 && bytes.startsWith(kBom))
+        bytes = bytes.sliced(kBom.size());
+    if (bytes.endsWith('\n'))
+        bytes.chop(1);
+    if (bytes.endsWith('\r'))
+        bytes.chop(1);
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    line.text = utf8(bytes);
+    if (utf8.hasError() || bytes.contains('\0'))
+        line.fault = badBytes();
+    return true;
 }
 
 QString badBytes()
 {
     return QStringLiteral("в строке байты не в кодировке UTF-8 или двоичные данные; сохраните "
                           "файл в UTF-8");
+}
+
+QString questionTooLong()
+{
+    return QStringLiteral("вопрос длиннее %1 МБ: такой вопрос не читается")
+        .arg(kMaxQuestionChars / (1024 * 1024));
 }
 
 } // namespace BankFormats

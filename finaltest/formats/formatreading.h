@@ -4,6 +4,7 @@
 #include "questionrecord.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -33,9 +34,13 @@ struct Draft
 // Why the draft is no question the course can ask, one reason a fault; empty when it is one.
 QStringList faultsOf(const Draft &draft);
 
+// Checks each question a reader finds and hands it, or why it was left out, to the sink at
+// once: nothing of a file is kept past its question.
 class Collector
 {
 public:
+    explicit Collector(Sink &sink) : m_sink(sink) {}
+
     // Takes the question when it fits, else says why not; never a part of it.
     void take(const Draft &draft)
     {
@@ -49,33 +54,60 @@ public:
         for (int i = 0; i < kOptions; ++i)
             record.setValue(Field(int(Field::OtvetA) + i), draft.options[i]);
         record.setValue(Field::Otvet, QString(letterAt(draft.right.first())));
-        m_reading.questions.append(record);
+        m_found = true;
+        m_sink.question(record);
     }
-    void refuse(int line, const QString &reason) { m_reading.problems.append({line, reason}); }
-    Reading done()
+    void refuse(int line, const QString &reason)
     {
-        if (m_reading.questions.isEmpty() && m_reading.problems.isEmpty())
+        m_found = true;
+        m_sink.problem({line, reason});
+    }
+    void done()
+    {
+        if (!m_found)
             refuse(1, QStringLiteral("в файле нет ни одного вопроса"));
-        return m_reading;
     }
 
 private:
-    Reading m_reading;
+    Sink &m_sink;
+    bool m_found = false;
 };
 
 bool isUtf16(const QByteArray &bytes);
+
+// A line longer than this is no line of a question file, whatever it holds.
+inline constexpr qsizetype kMaxLineBytes = 1024 * 1024;
+// Nor is a question whose lines together are longer than this: a reader drops it and goes on,
+// so that a file without the breaks its format expects is not held whole.
+inline constexpr qsizetype kMaxQuestionChars = 1024 * 1024;
 
 struct Line
 {
     int number = 0;
     QString text;
-    // Not UTF-8 text: bytes of another encoding, or binary data.
-    bool bad = false;
+    // Why the line is no text: bytes of another encoding, binary data, or a line too long;
+    // empty for a line of text.
+    QString fault;
+
+    bool bad() const { return !fault.isEmpty(); }
 };
 
-// The lines of a file in UTF-8, with or without a byte order mark, CRLF or LF. Each line is
-// decoded by itself, so that bytes of another encoding spoil only the question they are in.
-QList<Line> linesOf(const QByteArray &bytes);
+// The lines of a file in UTF-8, with or without a byte order mark, CRLF or LF, read from the
+// device one at a time. Each line is decoded by itself, so that bytes of another encoding spoil
+// only the question they are in.
+class LineReader
+{
+public:
+    explicit LineReader(QIODevice *device) : m_device(device) {}
+    bool next(Line &line);
+
+private:
+    QIODevice *m_device;
+    int m_number = 0;
+    QByteArray m_buffer;
+};
+
 QString badBytes();
+QString questionTooLong();
 
 } // namespace BankFormats

@@ -160,8 +160,8 @@ void giftBlock(const QList<Line> &block, Collector &out)
 {
     const int first = block.first().number;
     for (const Line &line : block) {
-        if (line.bad) {
-            out.refuse(line.number, badBytes());
+        if (line.bad()) {
+            out.refuse(line.number, line.fault);
             return;
         }
     }
@@ -253,17 +253,31 @@ void giftBlock(const QList<Line> &block, Collector &out)
 
 } // namespace
 
-void readGift(const QList<Line> &lines, Collector &out)
+void readGift(LineReader &lines, Collector &out)
 {
     QList<Line> block;
-    for (const Line &line : lines) {
+    qsizetype size = 0;
+    bool skipping = false; // the rest of a question too long to hold, up to a blank line
+    Line line;
+    while (lines.next(line)) {
         const QString trimmed = line.text.trimmed();
         if (trimmed.startsWith(QLatin1String("//")))
             continue;
-        if (trimmed.isEmpty() && !line.bad) {
+        if (trimmed.isEmpty() && !line.bad()) {
             if (!block.isEmpty())
                 giftBlock(block, out);
             block.clear();
+            size = 0;
+            skipping = false;
+            continue;
+        }
+        if (skipping)
+            continue;
+        size += line.text.size() + 1;
+        if (size > kMaxQuestionChars) {
+            out.refuse(block.isEmpty() ? line.number : block.first().number, questionTooLong());
+            block.clear();
+            skipping = true;
             continue;
         }
         block.append(line);

@@ -48,7 +48,9 @@ QString elementText(QXmlStreamReader &xml)
             break;
         case QXmlStreamReader::Characters:
         case QXmlStreamReader::EntityReference:
-            text += xml.text();
+            // Past the longest question the rest is read but not kept.
+            if (text.size() <= kMaxQuestionChars)
+                text += xml.text();
             break;
         default:
             break;
@@ -99,11 +101,15 @@ void readXmlQuestion(QXmlStreamReader &xml, Collector &out)
     QString text;
     QList<Answer> answers;
     QString single = QStringLiteral("true");
+    qsizetype size = 0; // of the texts read so far; past the longest question the rest is skipped
     while (xml.readNextStartElement()) {
-        if (xml.name() == u"questiontext") {
+        if (size > kMaxQuestionChars) {
+            xml.skipCurrentElement();
+        } else if (xml.name() == u"questiontext") {
             if (xml.attributes().hasAttribute(QLatin1String("format")))
                 textFormat = xml.attributes().value(QLatin1String("format")).toString();
             text = textChild(xml);
+            size += text.size();
         } else if (xml.name() == u"answer") {
             Answer answer;
             answer.fraction = xml.attributes().value(QLatin1String("fraction")).toString();
@@ -111,6 +117,7 @@ void readXmlQuestion(QXmlStreamReader &xml, Collector &out)
                                 ? xml.attributes().value(QLatin1String("format")).toString()
                                 : QString();
             answer.text = textChild(xml);
+            size += answer.text.size() + 1;
             answers.append(answer);
         } else if (xml.name() == u"single") {
             single = elementText(xml).trimmed();
@@ -120,6 +127,10 @@ void readXmlQuestion(QXmlStreamReader &xml, Collector &out)
     }
     if (xml.hasError())
         return; // the reader's error is the problem; nothing of this question is taken
+    if (size > kMaxQuestionChars) {
+        out.refuse(line, questionTooLong());
+        return;
+    }
 
     if (single.isEmpty() || single.compare(u"false", Qt::CaseInsensitive) == 0 || single == u"0") {
         out.refuse(line, QStringLiteral("вопрос с выбором нескольких ответов "
@@ -175,11 +186,12 @@ QString xmlSafe(const QString &text)
 
 } // namespace
 
-void readXml(const QByteArray &bytes, Collector &out)
+void readXml(QIODevice *device, Collector &out)
 {
     // QXmlStreamReader fetches no external entity; internal ones would be expanded, so a file
-    // that declares any is refused before its content is read.
-    QXmlStreamReader xml(bytes);
+    // that declares any is refused before its content is read. It reads from the device as it
+    // goes.
+    QXmlStreamReader xml(device);
     while (!xml.atEnd()) {
         xml.readNext();
         if (xml.tokenType() == QXmlStreamReader::DTD) {

@@ -10,7 +10,7 @@ class QIODevice;
 // are the course's.
 namespace BankFormats {
 
-void readXml(const QByteArray &bytes, Collector &out);
+void readXml(QIODevice *device, Collector &out);
 // The start and end of a quiz, and a question between them.
 void startXmlQuiz(QXmlStreamWriter &xml, QIODevice *device);
 void writeXmlQuestion(QXmlStreamWriter &xml, const QString &title, const QString &text,

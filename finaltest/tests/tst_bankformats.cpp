@@ -358,6 +358,14 @@ private slots:
         QTest::newRow("GIFT question over 200")
             << Format::Gift << first + longText + " {=a ~b ~c ~d}" + last << both
             << QStringList{"3:длиннее 200 символов (201)"};
+        // Past what any question holds a reader lets go instead of keeping the file whole.
+        const QByteArray overMegabyte(1100 * 1024, 'x');
+        QTest::newRow("GIFT line over 1 MB")
+            << Format::Gift << first + overMegabyte + " {=a ~b ~c ~d}" + last << both
+            << QStringList{"3:строка длиннее 1 МБ"};
+        QTest::newRow("GIFT question over 1 MB, no blank line in it")
+            << Format::Gift << first + QByteArray("x\n").repeated(600 * 1024) + last << both
+            << QStringList{"3:вопрос длиннее 1 МБ"};
         // An HTML text of unclosed tags or of ampersands is read in time linear in its length.
         QTest::newRow("GIFT html of 600 KB of unclosed tags")
             << Format::Gift
@@ -396,6 +404,11 @@ private slots:
 
         const QByteArray aikenFirst = "Первый?\nA. a\nB. b\nC. c\nD. d\nANSWER: A\n\n";
         const QByteArray aikenLast = "\nПоследний?\nA) a\nB) b\nC) c\nD) d\nANSWER: B\n";
+        QTest::newRow("Aiken question that never ends")
+            << Format::Aiken << aikenFirst + QByteArray("x\n").repeated(600 * 1024) + aikenLast
+            << both
+            << QStringList{"8:вопрос длиннее 1 МБ",
+                           "524297:нет вариантов ответа «A. …» и строки ANSWER:"};
         QTest::newRow("Aiken missing ANSWER line")
             << Format::Aiken << aikenFirst + "Второй?\nA. a\nB. b\nC. c\nD. d\n" + aikenLast << both
             << QStringList{"8:нет строки ANSWER"};
@@ -464,6 +477,10 @@ private slots:
             << Format::MoodleXml
             << xmlHead + xmlFirst + xmlQuestion("Второй?", {"100", "0", "0", "0", "0"}) + xmlLast
             << both << QStringList{"10:вариантов ответа: 5"};
+        QTest::newRow("XML question over 1 MB")
+            << Format::MoodleXml
+            << xmlHead + xmlFirst + xmlQuestion(overMegabyte, {"100", "0", "0", "0"}) + xmlLast
+            << both << QStringList{"10:вопрос длиннее 1 МБ"};
         QTest::newRow("XML question over 200")
             << Format::MoodleXml
             << xmlHead + xmlFirst + xmlQuestion(longText, {"100", "0", "0", "0"}) + xmlLast << both
@@ -524,6 +541,9 @@ private slots:
         QTest::newRow("CSV unclosed quote")
             << Format::Csv << csvFirst + "\"Второй?;a;b;c;d;A\r\n" + csvLast << both
             << QStringList{"3:кавычка не закрыта"};
+        QTest::newRow("CSV unclosed quote over 1 MB")
+            << Format::Csv << csvFirst + "\"" + overMegabyte + "\r\n" + csvLast << both
+            << QStringList{"3:вопрос длиннее 1 МБ"};
         QTest::newRow("CSV three options")
             << Format::Csv << csvFirst + "Второй?;a;b;c;A\r\n" + csvLast << both
             << QStringList{"3:полей в строке: 5"};
@@ -772,6 +792,77 @@ private slots:
         QVERIFY(run.err.contains(file + ":109: "));
         QCOMPARE(contents(dir.filePath(BankFile::kFileName)), before);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{BankFile::kFileName});
+    }
+
+    // A file of any length is read a question at a time: a trial run of 12 MB of questions
+    // grows the tool's peak memory by far less than the file (it once held the file many
+    // times over: 2.8 GB for 200 MB). Python's rusage reads the peak of the finished tool.
+    void largeFileIsReadAQuestionAtATime_data()
+    {
+        QTest::addColumn<Format>("format");
+        for (const Format format : kFormats)
+            QTest::newRow(qPrintable(BankFormats::nameOf(format))) << format;
+    }
+    void largeFileIsReadAQuestionAtATime()
+    {
+        QFETCH(Format, format);
+        QTemporaryDir dir;
+        QVERIFY(BankFixture::write(dir.path(), {1}));
+        const auto writeQuestions = [&](const QString &name, int count) {
+            QFile file(dir.filePath(name));
+            if (!file.open(QIODevice::WriteOnly))
+                return qint64(-1);
+            BankFormats::Writer writer(format, &file);
+            for (int i = 0; i < count; ++i) {
+                writer.add(recordOf({QStringLiteral("Вопрос %1 о таблицах и формулах?").arg(i),
+                                     QStringLiteral("первый ответ"), QStringLiteral("второй ответ"),
+                                     QStringLiteral("третий ответ"), QStringLiteral("четвёртый"),
+                                     QStringLiteral("C")},
+                                    i + 1));
+            }
+            writer.finish();
+            return file.size();
+        };
+        const QString extension = BankFormats::extensionsOf(format).first();
+        const int many = 96 * 1024;
+        QVERIFY(writeQuestions("small." + extension, 10) > 0);
+        const qint64 size = writeQuestions("large." + extension, many);
+        QVERIFY(size > 12 * 1024 * 1024);
+
+        // Peak resident memory in KB of a trial import, and what the tool said.
+        const auto peak = [&](const QString &name, QString *said) {
+            QProcess python;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            // Under AddressSanitizer freed memory waits in quarantine; kept small, the peak
+            // is the program's own.
+            environment.insert("ASAN_OPTIONS",
+                               environment.value("ASAN_OPTIONS") + ":quarantine_size_mb=1");
+            python.setProcessEnvironment(environment);
+            python.start("python3",
+                         {"-c",
+                          "import resource, subprocess, sys\n"
+                          "r = subprocess.run(sys.argv[1:], capture_output=True)\n"
+                          "sys.stdout.buffer.write(r.stdout)\n"
+                          "print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)\n",
+                          QStringLiteral(BANK_TOOL), "import", "--dry-run", dir.filePath(name),
+                          dir.path()});
+            if (!python.waitForFinished(300000))
+                return qint64(-1);
+            const QStringList lines =
+                QString::fromUtf8(python.readAllStandardOutput()).trimmed().split(u'\n');
+            *said = lines.first();
+            return lines.last().toLongLong();
+        };
+        QString said;
+        const qint64 small = peak("small." + extension, &said);
+        QVERIFY2(said.contains("можно добавить вопросов: 10,"), qPrintable(said));
+        const qint64 large = peak("large." + extension, &said);
+        QVERIFY2(said.contains(QStringLiteral("можно добавить вопросов: %1,").arg(many)),
+                 qPrintable(said));
+        QVERIFY2(small > 0 && large - small < size / 1024 / 2,
+                 qPrintable(QStringLiteral("%1 KB more for a file of %2 KB")
+                                .arg(large - small)
+                                .arg(size / 1024)));
     }
 
     // A broken file: its problems as file:line:, the good questions taken, the format named

@@ -173,14 +173,8 @@ int importFile(const QStringList &arguments)
                         .arg(shown(path), whyNot(path, file, false)));
         return 1;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        say(stderr, QStringLiteral("Не удалось прочитать файл %1: %2.")
-                        .arg(shown(path), whyNot(path, file, false)));
-        return 1;
-    }
     if (!format)
-        format = BankFormats::ofFile(path, bytes);
+        format = BankFormats::ofFile(path, &file);
     if (!format) {
         say(stderr, QStringLiteral("По расширению файла %1 формат не узнать: укажите "
                                    "--format=gift, aiken, xml или csv.")
@@ -188,53 +182,74 @@ int importFile(const QStringList &arguments)
         return 2;
     }
 
-    const BankFormats::Reading reading = BankFormats::read(*format, bytes);
-    for (const BankFormats::Problem &problem : reading.problems)
-        say(stderr,
-            QStringLiteral("%1:%2: %3").arg(shown(path)).arg(problem.line).arg(problem.reason));
-    const qsizetype skipped = reading.problems.size();
+    // The questions go to the bank as the file is read, so that a file of any length needs
+    // the memory of one question; a trial run only counts them.
+    struct Importer : BankFormats::Sink
+    {
+        QString path;
+        QuestionBank *bank = nullptr; // none in a trial run
+        qint64 taken = 0, skipped = 0, first = 0, last = 0;
 
+        void question(const QuestionRecord &record) override
+        {
+            if (bank) {
+                bank->append();
+                for (const Field field : {Field::Vopros, Field::OtvetA, Field::OtvetB,
+                                          Field::OtvetC, Field::OtvetD, Field::Otvet})
+                    bank->setValue(field, record.value(field));
+                bank->post();
+                const qint64 nomer = bank->current().nomer;
+                first = taken == 0 ? nomer : std::min(first, nomer);
+                last = taken == 0 ? nomer : std::max(last, nomer);
+            }
+            ++taken;
+        }
+        void problem(const BankFormats::Problem &problem) override
+        {
+            say(stderr,
+                QStringLiteral("%1:%2: %3").arg(shown(path)).arg(problem.line).arg(problem.reason));
+            ++skipped;
+        }
+    } importer;
+    importer.path = path;
+
+    const auto failed = [&](const QString &text) {
+        say(stderr, text);
+        say(stderr, importer.taken == 0 || dryRun
+                        ? QStringLiteral("В банк ничего не добавлено.")
+                        : QStringLiteral("До ошибки в банк добавлено вопросов: %1 (%2).")
+                              .arg(importer.taken)
+                              .arg(numbers(importer.first, importer.last)));
+        return 1;
+    };
     QuestionBank bank;
     bank.setLocation(folder);
     bank.setReadOnly(dryRun);
-    qint64 added = 0;
-    qint64 first = 0, last = 0;
     try {
         // Opened in a trial run too, so that it tells whether the bank is there to take them.
         bank.open();
-        if (dryRun) {
-            say(stdout, QStringLiteral("Пробный прогон: в банк можно добавить вопросов: %1, "
-                                       "пропущено: %2. Ничего не записано.")
-                            .arg(reading.questions.size())
-                            .arg(skipped));
-            return 0;
-        }
-        for (const QuestionRecord &question : reading.questions) {
-            bank.append();
-            for (const Field field : {Field::Vopros, Field::OtvetA, Field::OtvetB, Field::OtvetC,
-                                      Field::OtvetD, Field::Otvet})
-                bank.setValue(field, question.value(field));
-            bank.post();
-            const qint64 nomer = bank.current().nomer;
-            first = added == 0 ? nomer : std::min(first, nomer);
-            last = added == 0 ? nomer : std::max(last, nomer);
-            ++added;
-        }
+        importer.bank = dryRun ? nullptr : &bank;
+        BankFormats::read(*format, &file, importer);
     } catch (const BankError &e) {
-        say(stderr, e.text());
-        say(stderr, added == 0 ? QStringLiteral("В банк ничего не добавлено.")
-                               : QStringLiteral("До ошибки в банк добавлено вопросов: %1 (%2).")
-                                     .arg(added)
-                                     .arg(numbers(first, last)));
-        return 1;
+        return failed(e.text());
     }
-    say(stdout,
-        added == 0
-            ? QStringLiteral("В банк ничего не добавлено, пропущено вопросов: %1.").arg(skipped)
-            : QStringLiteral("Добавлено вопросов: %1 (%2), пропущено: %3.")
-                  .arg(added)
-                  .arg(numbers(first, last))
-                  .arg(skipped));
+    if (file.error() != QFileDevice::NoError)
+        return failed(QStringLiteral("Не удалось дочитать файл %1: %2.")
+                          .arg(shown(path), file.errorString()));
+    if (dryRun) {
+        say(stdout, QStringLiteral("Пробный прогон: в банк можно добавить вопросов: %1, "
+                                   "пропущено: %2. Ничего не записано.")
+                        .arg(importer.taken)
+                        .arg(importer.skipped));
+        return 0;
+    }
+    say(stdout, importer.taken == 0
+                    ? QStringLiteral("В банк ничего не добавлено, пропущено вопросов: %1.")
+                          .arg(importer.skipped)
+                    : QStringLiteral("Добавлено вопросов: %1 (%2), пропущено: %3.")
+                          .arg(importer.taken)
+                          .arg(numbers(importer.first, importer.last))
+                          .arg(importer.skipped));
     return 0;
 }
 
