@@ -58,23 +58,23 @@ std::optional<std::pair<char32_t, qsizetype>> entityAt(const QString &html, qsiz
     return std::pair{code, length + 2};
 }
 
-// Where the tag that starts at `at` ends ('>'), quoted attribute values skipped; -1 when it
-// does not.
-qsizetype tagEnd(const QString &html, qsizetype at)
+// For every position of the text, where a tag that starts just before it ends: the first '>'
+// from there on that no quotes hold, or -1. Worked out once from the end, so that a text of
+// many tags that never close is read in linear time, not searched to its end at each.
+QList<qsizetype> tagEnds(const QString &html)
 {
-    QChar quote;
-    for (qsizetype i = at + 1; i < html.size(); ++i) {
+    QList<qsizetype> ends(html.size() + 1, -1);
+    // Where the '>' is when reading on from the next position outside quotes, inside '…', "…".
+    qsizetype plain = -1, inSingle = -1, inDouble = -1;
+    for (qsizetype i = html.size() - 1; i >= 0; --i) {
         const QChar c = html.at(i);
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-        } else if (c == u'"' || c == u'\'') {
-            quote = c;
-        } else if (c == u'>') {
-            return i;
-        }
+        const qsizetype nextPlain = plain, nextSingle = inSingle, nextDouble = inDouble;
+        plain = c == u'>' ? i : c == u'"' ? nextDouble : c == u'\'' ? nextSingle : nextPlain;
+        inSingle = c == u'\'' ? nextPlain : nextSingle;
+        inDouble = c == u'"' ? nextPlain : nextDouble;
+        ends[i] = plain;
     }
-    return -1;
+    return ends;
 }
 
 QString tagName(const QString &html, qsizetype at)
@@ -104,8 +104,8 @@ QString plainFromHtml(const QString &html)
         "footer", "blockquote", "address", "figure", "figcaption"};
     QString marked;
     marked.reserve(html.size());
-    // No tag ends past the last '>': a text of unclosed tags is not searched to its end at each.
-    const qsizetype lastClose = html.lastIndexOf(u'>');
+    const QList<qsizetype> ends = html.contains(u'<') ? tagEnds(html) : QList<qsizetype>();
+    const auto tagEnd = [&ends](qsizetype at) { return ends.at(at + 1); };
     qsizetype i = 0;
     while (i < html.size()) {
         const QChar c = html.at(i);
@@ -116,7 +116,7 @@ QString plainFromHtml(const QString &html)
         }
         if (c == u'<' && i + 1 < html.size() &&
             (html.at(i + 1).isLetter() || html.at(i + 1) == u'/' || html.at(i + 1) == u'!')) {
-            const qsizetype end = i < lastClose ? tagEnd(html, i) : -1;
+            const qsizetype end = tagEnd(i);
             if (end >= 0) {
                 const QString name = tagName(html, i);
                 if (name == u"br")
@@ -131,7 +131,7 @@ QString plainFromHtml(const QString &html)
                     // Their content is never shown.
                     const qsizetype close =
                         html.indexOf(QStringLiteral("</%1").arg(name), i, Qt::CaseInsensitive);
-                    const qsizetype closeEnd = close < 0 ? -1 : tagEnd(html, close);
+                    const qsizetype closeEnd = close < 0 ? -1 : tagEnd(close);
                     i = closeEnd < 0 ? html.size() : closeEnd + 1;
                 }
                 continue;

@@ -371,6 +371,10 @@ private slots:
             << Format::Gift
             << first + "[html]" + QByteArray("<a").repeated(300000) + " {=a ~b ~c ~d}" + last
             << both << QStringList{"3:длиннее 200 символов (600000)"};
+        QTest::newRow("GIFT html of 600 KB of unclosed tags, a quoted '>' at the end")
+            << Format::Gift
+            << first + "[html]" + QByteArray("<a").repeated(300000) + "\">\" {=a ~b ~c ~d}" + last
+            << both << QStringList{"3:длиннее 200 символов (600003)"};
         QTest::newRow("GIFT html of 1 MB of ampersands")
             << Format::Gift << first + "[html]" + QByteArray(1000000, '&') + " {=a ~b ~c ~d}" + last
             << both << QStringList{"3:длиннее 200 символов (1000000)"};
