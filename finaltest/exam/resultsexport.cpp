@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <sys/stat.h>
+
 namespace {
 
 QString localTime(const QDateTime &time)
@@ -46,6 +48,19 @@ QString csvField(const QString &text)
 // file may hold anything there, and an empty first answer already starts with a minus.
 constexpr int kStudentColumn = 2;
 constexpr std::array kJournalTextColumns{kStudentColumn, 3, 4, 9, 10, 11};
+
+// A named pipe, a device or a socket under the name, links followed: the export would put the
+// journal somewhere it is not kept (or, as root, replace a device with a file).
+void refuseSpecial(const QString &path)
+{
+    struct stat info = {};
+    if (::stat(QFile::encodeName(path).constData(), &info) == 0 && !S_ISREG(info.st_mode) &&
+        !S_ISDIR(info.st_mode)) {
+        throw BankError(QStringLiteral("Не удалось записать файл %1: это не обычный файл, а "
+                                       "канал, устройство или сокет.")
+                            .arg(QDir::toNativeSeparators(path)));
+    }
+}
 
 } // namespace
 
@@ -103,6 +118,7 @@ QByteArray csv(const QList<JournalEntry> &entries)
 
 void writeCsv(const QString &path, const QList<JournalEntry> &entries)
 {
+    refuseSpecial(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(csv(entries)) < 0 || !file.commit()) {
         throw BankError(QStringLiteral("Не удалось записать файл %1: %2.")
@@ -112,6 +128,7 @@ void writeCsv(const QString &path, const QList<JournalEntry> &entries)
 
 void writeXlsx(const QString &path, const QList<JournalEntry> &entries)
 {
+    refuseSpecial(path);
     const QString shown = QDir::toNativeSeparators(path);
     // libxlsxwriter writes the named file itself: a new one beside the target first.
     QTemporaryFile temporary(QFileInfo(path).absolutePath() +

@@ -23,6 +23,8 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace WindowTest;
 
 namespace {
@@ -175,6 +177,17 @@ private slots:
             },
             &error));
         QVERIFY(error.contains(QStringLiteral("Не удалось")));
+        // A named pipe under the name: refused, and left a pipe.
+        const QString pipe = dir.filePath("канал");
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        QVERIFY(!succeeds(
+            [&] {
+                workbook ? ResultsExport::writeXlsx(pipe, entries)
+                         : ResultsExport::writeCsv(pipe, entries);
+            },
+            &error));
+        QVERIFY2(error.contains(QStringLiteral("не обычный файл")), qPrintable(error));
+        QVERIFY(QFileInfo(pipe).exists() && !QFileInfo(pipe).isFile());
     }
 
     // The window: the journal newest first, filtered by group, name and days, a check's
