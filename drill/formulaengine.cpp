@@ -136,6 +136,8 @@ struct FormulaEngine::Private
     }
 
     Shown formulaShown(int index, QHash<int, Shown> &known) const;
+    void put(int index);
+    void remake();
     void recalculate(int edited, QList<QPoint> &changed);
 
     std::unique_ptr<Model> ixionModel;
@@ -228,17 +230,13 @@ void FormulaEngine::prepare()
     m_impl->model();
 }
 
-QList<QPoint> FormulaEngine::setTyped(int column, int row, const QString &typed)
+// Puts what the cell holds into ixion's model, and marks it changed.
+void FormulaEngine::Private::put(int index)
 {
-    if (!inGrid(column, row))
-        return {};
-    const int index = indexOf(column, row);
-    Private::Cell &cell = m_impl->cells[index];
-    cell = {typed, {}, typed.startsWith(u'='), false, {}};
-    const ixion::abs_address_t address(0, row, column);
-    Private::Model &sheet = m_impl->model();
-    // The cell's old formula, if any, no longer listens to the cells it referred to.
-    ixion::unregister_formula_cell(sheet.context, address);
+    Cell &cell = cells[index];
+    const QString &typed = cell.typed;
+    const ixion::abs_address_t address(0, index / Sheet::kColumns, index % Sheet::kColumns);
+    Model &sheet = model();
     if (cell.formula) {
         const FormulaTranslator translator(Sheet::kColumns, Sheet::kRows);
         const FormulaTranslation translation = translator.translate(typed.mid(1));
@@ -264,6 +262,33 @@ QList<QPoint> FormulaEngine::setTyped(int column, int row, const QString &typed)
         }
         sheet.changedValues.insert(address);
     }
+}
+
+// ixion 0.17 with mdds 2.0 can fail an assertion (mdds::rtree::erase_impl) when a formula cell
+// that listens to many cells is made to stop listening, so a formula is never unregistered:
+// the model is made anew from what the cells hold: some 20 ms on a grid of formulas only,
+// about one for a task's sheet.
+void FormulaEngine::Private::remake()
+{
+    ixionModel.reset();
+    for (int index = 0; index < cells.size(); ++index) {
+        if (!cells.at(index).typed.isEmpty())
+            put(index);
+    }
+}
+
+QList<QPoint> FormulaEngine::setTyped(int column, int row, const QString &typed)
+{
+    if (!inGrid(column, row))
+        return {};
+    const int index = indexOf(column, row);
+    Private::Cell &cell = m_impl->cells[index];
+    const bool hadFormula = cell.formula;
+    cell = {typed, {}, typed.startsWith(u'='), false, {}};
+    if (hadFormula)
+        m_impl->remake();
+    else
+        m_impl->put(index);
 
     QList<QPoint> changed{QPoint(column, row)};
     m_impl->recalculate(index, changed);

@@ -339,6 +339,58 @@ private slots:
         QCOMPARE(shownAt(engine, "C1"), shownC1);
     }
 
+    // A formula typed again and again into the same cell, or typed and cleared: ixion must
+    // let go of every cell the last one listened to. A range over the whole sheet is one the
+    // cell itself lies in; an average's translation lists each of its cells.
+    void retypedFormulas_data()
+    {
+        QTest::addColumn<QStringList>("typings"); // one "cell=typed" after another
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("average of the sheet, three times")
+            << QStringList{"H1==СРЗНАЧ(A1:N18)", "H1==СРЗНАЧ(A1:N18)", "H1==СРЗНАЧ(A1:N18)"} << "H1"
+            << "#ССЫЛКА!";
+        QTest::newRow("averages typed and cleared") << QStringList{"H1==СРЗНАЧ(A1:A3)",
+                                                                   "H2==СУММ(A1;A3)/3",
+                                                                   "H3==СРЗНАЧ(A1:A5)",
+                                                                   "H4==СРЗНАЧ(A1:A3;F3)",
+                                                                   "H1=",
+                                                                   "H2=",
+                                                                   "H3=",
+                                                                   "H4=",
+                                                                   "H1==СРЗНАЧ(A1:A3)",
+                                                                   "H2==СУММ(A1;A3)/3",
+                                                                   "H3==СРЗНАЧ(A1:A5)",
+                                                                   "H4==СРЗНАЧ(A1:A3;F3)",
+                                                                   "H1=",
+                                                                   "H2=",
+                                                                   "H3=",
+                                                                   "H4=",
+                                                                   "H4==МАКС(A1:N18)",
+                                                                   "H4==МИН(A1:N18)",
+                                                                   "H4=",
+                                                                   "A1=2"}
+                                                    << "H4"
+                                                    << "";
+        QTest::newRow("max of the sheet, retyped") << QStringList{"A1=5",
+                                                                  "H1==МАКС(A1:G18)",
+                                                                  "H1==МАКС(A1:G18)",
+                                                                  "H1==МИН(A1:G18)",
+                                                                  "H1==МАКС(A1:G18)",
+                                                                  "A1=7"}
+                                                   << "H1"
+                                                   << "7";
+    }
+    void retypedFormulas()
+    {
+        QFETCH(QStringList, typings);
+        QFETCH(QString, cell);
+        QFETCH(QString, shown);
+        FormulaEngine engine;
+        typeInto(engine, typings);
+        QCOMPARE(shownAt(engine, cell), shown);
+    }
+
     void circularReference()
     {
         FormulaEngine engine;
