@@ -3,6 +3,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <utility>
 
 namespace BankFormats {
 
@@ -75,33 +76,51 @@ bool isUtf16(const QByteArray &bytes)
 
 bool LineReader::next(Line &line)
 {
-    if (m_device->atEnd())
-        return false;
-    // One buffer for every line: a line's own allocation of the longest size would cost more
-    // than reading it.
-    if (m_buffer.isEmpty())
-        m_buffer.resize(kMaxLineBytes + 2);
-    const auto readLine = [this] {
-        const qint64 got = m_device->readLine(m_buffer.data(), m_buffer.size());
-        return QByteArrayView(m_buffer.constData(), std::max<qint64>(got, 0));
-    };
-    QByteArrayView bytes = readLine();
+    // A carriage return alone ends a line too, as in files from old Macs: what followed it in
+    // the same line read is the next line.
+    QByteArray rest;
+    QByteArrayView bytes;
+    if (!m_rest.isEmpty()) {
+        rest = std::exchange(m_rest, QByteArray());
+        bytes = rest;
+    } else {
+        if (m_device->atEnd())
+            return false;
+        // One buffer for every line: a line's own allocation of the longest size would cost
+        // more than reading it.
+        if (m_buffer.isEmpty())
+            m_buffer.resize(kMaxLineBytes + 2);
+        const auto readLine = [this] {
+            const qint64 got = m_device->readLine(m_buffer.data(), m_buffer.size());
+            return QByteArrayView(m_buffer.constData(), std::max<qint64>(got, 0));
+        };
+        bytes = readLine();
+        if (!bytes.endsWith('\n') && !m_device->atEnd()) {
+            // Longer than any line of a question: the rest of it is skipped unread.
+            while (!m_device->atEnd() && !readLine().endsWith('\n')) {
+            }
+            line = Line();
+            line.number = ++m_number;
+            line.fault = QStringLiteral("строка длиннее %1 МБ: это не текст вопроса")
+                             .arg(kMaxLineBytes / (1024 * 1024));
+            return true;
+        }
+    }
     line = Line();
     line.number = ++m_number;
-    if (!bytes.endsWith('\n') && !m_device->atEnd()) {
-        // Longer than any line of a question: the rest of it is skipped unread.
-        while (!m_device->atEnd() && !readLine().endsWith('\n')) {
-        }
-        line.fault = QStringLiteral("строка длиннее %1 МБ: это не текст вопроса")
-                         .arg(kMaxLineBytes / (1024 * 1024));
-        return true;
-    }
-    if (m_number == 1 && bytes.startsWith(kBom))
-        bytes = bytes.sliced(kBom.size());
     if (bytes.endsWith('\n'))
         bytes.chop(1);
     if (bytes.endsWith('\r'))
         bytes.chop(1);
+    if (const qsizetype cr = bytes.indexOf('\r'); cr >= 0) {
+        m_rest = bytes.sliced(cr + 1).toByteArray();
+        if (m_rest.isEmpty())
+            m_rest = "\n"; // a line of its own, empty, still to come
+        bytes = bytes.first(cr);
+    }
+    // A byte order mark starts the file, or a file joined to another: it is no text.
+    if (bytes.startsWith(kBom))
+        bytes = bytes.sliced(kBom.size());
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     line.text = utf8(bytes);
     if (utf8.hasError() || bytes.contains('\0'))

@@ -105,6 +105,7 @@ private:
     QIODevice *m_device;
     int m_number = 0;
     QByteArray m_buffer;
+    QByteArray m_rest; // of a line read, after a carriage return alone
 };
 
 QString badBytes();

@@ -306,9 +306,12 @@ private slots:
         plain.replace("\r\n", "\n");
         QByteArray crlf = plain;
         crlf.replace("\n", "\r\n");
+        QByteArray cr = plain; // as old Macs saved text
+        cr.replace("\n", "\r");
         const BankFormats::Reading expected = BankFormats::read(format, plain);
         QVERIFY(!expected.questions.isEmpty());
-        for (const QByteArray &variant : {"\xEF\xBB\xBF" + plain, crlf, "\xEF\xBB\xBF" + crlf}) {
+        for (const QByteArray &variant :
+             {"\xEF\xBB\xBF" + plain, crlf, "\xEF\xBB\xBF" + crlf, cr, "\xEF\xBB\xBF" + cr}) {
             const BankFormats::Reading reading = BankFormats::read(format, variant);
             compareRows(rowsOf(reading.questions), rowsOf(expected.questions));
             QCOMPARE(reading.problems, expected.problems);
@@ -360,6 +363,9 @@ private slots:
             << QStringList{"3:длиннее 200 символов (201)"};
         // Past what any question holds a reader lets go instead of keeping the file whole.
         const QByteArray overMegabyte(1100 * 1024, 'x');
+        QTest::newRow("GIFT carriage return alone inside a question")
+            << Format::Gift << first + "Второй?\r{=a ~b ~c ~d}" + last
+            << QStringList{"Первый?", "Второй?", "Последний?"} << QStringList{};
         QTest::newRow("GIFT line over 1 MB")
             << Format::Gift << first + overMegabyte + " {=a ~b ~c ~d}" + last << both
             << QStringList{"3:строка длиннее 1 МБ"};
@@ -408,6 +414,14 @@ private slots:
 
         const QByteArray aikenFirst = "Первый?\nA. a\nB. b\nC. c\nD. d\nANSWER: A\n\n";
         const QByteArray aikenLast = "\nПоследний?\nA) a\nB) b\nC) c\nD) d\nANSWER: B\n";
+        QTest::newRow("Aiken files joined, a byte order mark inside")
+            << Format::Aiken
+            << aikenFirst + "\xEF\xBB\xBFВторой?\nA. a\nB. b\nC. c\nD. d\nANSWER: A\n" + aikenLast
+            << QStringList{"Первый?", "Второй?", "Последний?"} << QStringList{};
+        QTest::newRow("Aiken question of a byte order mark alone")
+            << Format::Aiken
+            << aikenFirst + "\r\xEF\xBB\xBF\nA. a\nB. b\nC. c\nD. d\nANSWER: A\n" + aikenLast
+            << both << QStringList{"10:варианты ответа идут не по порядку"};
         QTest::newRow("Aiken question that never ends")
             << Format::Aiken << aikenFirst + QByteArray("x\n").repeated(600 * 1024) + aikenLast
             << both
