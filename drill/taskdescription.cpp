@@ -402,6 +402,14 @@ bool DescriptionReader::readStepValue(int line, const QString &key, const QStrin
 
     TaskCheck check;
     check.kind = *checkKind(key);
+    // With a suffix the cells keep what was typed as text: no number, no formula to check.
+    if (!m_description.suffix.isEmpty() &&
+        (check.kind == TaskCheck::Kind::Number || check.kind == TaskCheck::Kind::Value ||
+         check.kind == TaskCheck::Kind::Formula)) {
+        return fail(line, QStringLiteral("в задании с ключом «suffix» ячейки хранят текст, как он "
+                                         "набран, и проверка %1 никогда не выполнится")
+                              .arg(quoted(key)));
+    }
     QString range = value;
     if (check.kind == TaskCheck::Kind::Value) {
         const QStringList parts = value.split(QRegularExpression(QStringLiteral("\\s+")));

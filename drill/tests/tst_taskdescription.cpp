@@ -331,6 +331,12 @@ private slots:
             "неизвестный ключ «suffix» в разделе [step]");
         row("empty suffix", "[task]\ncaption = T\nsuffix =\n" + last, 3,
             "у ключа «suffix» пустое значение");
+        for (const char *check : {"number = B2", "value = B2 5", "formula = B2"}) {
+            row(check,
+                "[task]\ncaption = T\nsuffix = р.\n[step]\ninstruction = I\n" + QByteArray(check) +
+                    "\nend = yes\n",
+                6, "ячейки хранят текст, как он набран");
+        }
         row("upper-case key", withFifthLine("Filled = A1"), 5, "неизвестный ключ «Filled»");
         row("unknown section", withFifthLine("[steps]"), 5, "неизвестный раздел «[steps]»");
         row("upper-case section", withFifthLine("[Step]"), 5, "неизвестный раздел");
