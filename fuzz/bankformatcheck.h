@@ -3,16 +3,13 @@
 #include "bankformats.h"
 #include "fuzzcheck.h"
 
-// A question as a file of the format keeps it: every line break one '\n', GIFT and Aiken trim
-// texts, and Aiken writes a line break as a space. The GIFT and Aiken readers keep a lone
-// carriage return inside a line as a part of the text, which the writers give as a line break;
-// fuzz/found/ holds such files.
+// A question as a file of the format keeps it: GIFT and Aiken trim texts, and Aiken writes a
+// line break as a space.
 inline QuestionRecord keptBy(BankFormats::Format format, QuestionRecord record)
 {
     for (const Field field :
          {Field::Vopros, Field::OtvetA, Field::OtvetB, Field::OtvetC, Field::OtvetD}) {
         QString text = record.value(field);
-        text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
         if (format == BankFormats::Format::Aiken)
             text.replace(u'\n', u' ');
         if (format == BankFormats::Format::Aiken || format == BankFormats::Format::Gift)
@@ -30,7 +27,7 @@ inline void checkReading(BankFormats::Format format, const uint8_t *data, size_t
     using FuzzCheck::require;
     const QByteArray bytes = FuzzCheck::bytesOf(data, size);
     const BankFormats::Reading reading = BankFormats::read(format, bytes);
-    // Some readers take a lone carriage return for a line end, as the old Mac did.
+    // A lone carriage return ends a line too, as on the old Mac.
     const qsizetype lines = bytes.count('\n') + bytes.count('\r') + 1;
     for (const BankFormats::Problem &problem : reading.problems) {
         require(!problem.reason.isEmpty(), "a left-out question says why");
@@ -43,11 +40,6 @@ inline void checkReading(BankFormats::Format format, const uint8_t *data, size_t
 
     // A file of no questions reads as an empty file, a problem of its own.
     if (reading.questions.isEmpty())
-        return;
-    // The Aiken reader takes a question whose text is a lone U+FEFF; written first in a file, it
-    // reads back as the file's byte order mark. fuzz/found/aiken/ holds such a file.
-    if (format == BankFormats::Format::Aiken &&
-        reading.questions.first().value(Field::Vopros).startsWith(QChar(0xFEFF)))
         return;
     const BankFormats::Reading again =
         BankFormats::read(format, BankFormats::write(format, reading.questions));

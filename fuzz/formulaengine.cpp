@@ -28,12 +28,12 @@ constexpr Typed kSheet[] = {
     {6, 0, "=СУММ(H1:H4)"},
 };
 
-// Input lines go into column H, one a cell; they may refer to each other and to themselves. The
-// sheet is made anew for each input, so that what one input leaves in ixion cannot make another
-// fail where it alone would not: a cell typed, cleared and typed again is such a case, and
-// fuzz/found/formulaengine/ holds it.
+// Input lines go into column H, one a cell from H1 to H4 and then again from H1, so that a cell
+// is retyped, or cleared by an empty line; they may refer to each other and to themselves. The
+// sheet is made anew for each input, so that a failure is the input's own.
 constexpr int kColumn = 7;
-constexpr int kLines = 4;
+constexpr int kCells = 4;
+constexpr int kLines = 12;
 
 } // namespace
 
@@ -47,18 +47,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         engine.setTyped(cell.column, cell.row, QString::fromUtf8(cell.text));
     const QStringList lines =
         QString::fromUtf8(FuzzCheck::bytesOf(data, size)).split(u'\n').mid(0, kLines);
-    for (int row = 0; row < lines.size(); ++row) {
-        const QList<QPoint> changed = engine.setTyped(kColumn, row, lines[row]);
+    for (int i = 0; i < lines.size(); ++i) {
+        const int row = i % kCells;
+        const QList<QPoint> changed = engine.setTyped(kColumn, row, lines[i]);
         require(!changed.isEmpty() && changed.first() == QPoint(kColumn, row),
-                "the typed cell comes first among the changed", lines[row]);
+                "the typed cell comes first among the changed", lines[i]);
         for (const QPoint &cell : changed)
             require(Sheet::contains(cell.x(), cell.y()), "a changed cell lies on the sheet");
-    }
-    for (int row = 0; row < lines.size(); ++row) {
-        require(engine.typed(kColumn, row) == lines[row], "a cell keeps what was typed");
+        require(engine.typed(kColumn, row) == lines[i], "a cell keeps what was typed", lines[i]);
         (void)engine.shown(kColumn, row);
         (void)engine.number(kColumn, row);
-        (void)engine.autoSumFormula(kColumn, row + kLines);
+        (void)engine.autoSumFormula(kColumn, row + kCells);
     }
     (void)engine.shown(6, 0);
     return 0;
