@@ -37,33 +37,33 @@ int lowestFreeDescriptor()
 }
 
 // A small course made once: a page, a picture, a link out of the root, a named pipe and a link
-// to it, the bank, and secrets beside the root.
+// to it, the bank, and secrets beside the root. It goes with its temporary folder when the run
+// ends.
 Course &course()
 {
-    static Course *made = [] {
-        auto *course = new Course;
-        const QDir folder(course->folder.path());
-        course->root = folder.filePath(QStringLiteral("course"));
-        write(course->root + QStringLiteral("/teoria/1/1.html"), "<title>page</title>");
-        write(course->root + QStringLiteral("/teoria/1/picture.png"), "\x89PNG");
-        write(course->root + QStringLiteral("/test/Test.db"), "secret bank");
-        write(folder.filePath(QStringLiteral("outside/secret.html")), "secret");
-        write(folder.filePath(QStringLiteral("course2/secret.html")), "secret");
-        FuzzCheck::require(
-            QFile::link(folder.filePath(QStringLiteral("outside/secret.html")),
-                        course->root + QStringLiteral("/teoria/1/out.html")) &&
-                QFile::link(QStringLiteral("../../test/Test.db"),
-                            course->root + QStringLiteral("/teoria/1/bank.html")) &&
-                mkfifo(QFile::encodeName(course->root + QStringLiteral("/teoria/pipe.html")),
-                       0600) == 0 &&
-                QFile::link(QStringLiteral("../pipe.html"),
-                            course->root + QStringLiteral("/teoria/1/pipe.css")),
-            "the course's links and pipe are made");
-        course->map.setCourseRoot(course->root);
-        course->freeDescriptor = lowestFreeDescriptor();
+    static Course course;
+    if (course.freeDescriptor >= 0)
         return course;
-    }();
-    return *made;
+    const QDir folder(course.folder.path());
+    course.root = folder.filePath(QStringLiteral("course"));
+    write(course.root + QStringLiteral("/teoria/1/1.html"), "<title>page</title>");
+    write(course.root + QStringLiteral("/teoria/1/picture.png"), "\x89PNG");
+    write(course.root + QStringLiteral("/test/Test.db"), "secret bank");
+    write(folder.filePath(QStringLiteral("outside/secret.html")), "secret");
+    write(folder.filePath(QStringLiteral("course2/secret.html")), "secret");
+    FuzzCheck::require(
+        QFile::link(folder.filePath(QStringLiteral("outside/secret.html")),
+                    course.root + QStringLiteral("/teoria/1/out.html")) &&
+            QFile::link(QStringLiteral("../../test/Test.db"),
+                        course.root + QStringLiteral("/teoria/1/bank.html")) &&
+            mkfifo(QFile::encodeName(course.root + QStringLiteral("/teoria/pipe.html")), 0600) ==
+                0 &&
+            QFile::link(QStringLiteral("../pipe.html"),
+                        course.root + QStringLiteral("/teoria/1/pipe.css")),
+        "the course's links and pipe are made");
+    course.map.setCourseRoot(course.root);
+    course.freeDescriptor = lowestFreeDescriptor();
+    return course;
 }
 
 } // namespace
