@@ -87,9 +87,12 @@ bool LineReader::next(Line &line)
         if (m_device->atEnd())
             return false;
         // One buffer for every line: a line's own allocation of the longest size would cost
-        // more than reading it.
-        if (m_buffer.isEmpty())
-            m_buffer.resize(kMaxLineBytes + 2);
+        // more than reading it. No larger than what is left of a file, which a short one saves.
+        if (m_buffer.isEmpty()) {
+            const qint64 left =
+                m_device->isSequential() ? kMaxLineBytes : m_device->size() - m_device->pos();
+            m_buffer.resize(std::min<qint64>(left, kMaxLineBytes) + 2);
+        }
         const auto readLine = [this] {
             const qint64 got = m_device->readLine(m_buffer.data(), m_buffer.size());
             return QByteArrayView(m_buffer.constData(), std::max<qint64>(got, 0));
