@@ -14,6 +14,8 @@
 
 namespace {
 
+using BankServer::engineText;
+
 constexpr auto kDriver = "QPSQL";
 
 // Settings of the driver's library that an address may carry. Anything else, a password above
@@ -27,16 +29,6 @@ constexpr int kConnectTimeoutSeconds = 5;
 QString addressForm()
 {
     return QStringLiteral("postgresql://пользователь@сервер:порт/база");
-}
-
-// The server's or the driver's own words, each line without the indent libpq gives its hints.
-QString engineText(const QSqlError &error)
-{
-    const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
-    QStringList lines;
-    for (const QString &line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        lines << line.trimmed();
-    return lines.join(QLatin1Char('\n'));
 }
 
 [[noreturn]] void refuse(const QString &connection, const QString &text)
@@ -81,6 +73,17 @@ QSqlError makeReadOnly(const QSqlDatabase &db)
     return query.lastError();
 }
 
+// Whether the user may sit the test on the server: call its draw and its check.
+bool mayTakeExam(const QSqlDatabase &db)
+{
+    QSqlQuery query(db);
+    return query.exec(QStringLiteral(
+               "SELECT coalesce(has_function_privilege(to_regprocedure('course_draw()'), "
+               "'EXECUTE') AND has_function_privilege(to_regprocedure('course_check(uuid, uuid, "
+               "text[], text, text, text)'), 'EXECUTE'), false)")) &&
+           query.next() && query.value(0).toBool();
+}
+
 // Why the table on the server cannot serve as the bank, or nothing when it can.
 QString tableFault(const QString &connection, const BankServer::Address &address,
                    BankServer::Access access)
@@ -92,6 +95,15 @@ QString tableFault(const QString &connection, const BankServer::Address &address
         return QStringLiteral("Не удалось прочитать устройство банка вопросов на сервере %1.\n%2")
             .arg(server, engineText(query.lastError()));
     };
+    if (access == BankServer::Access::Exam) {
+        if (mayTakeExam(db))
+            return QString();
+        return QStringLiteral("Пользователь %1 не может проходить тест на сервере %2: нет функций "
+                              "course_draw и course_check или права их вызывать. Их создаёт "
+                              "сценарий labbank.sql (базу, сделанную его прежней версией, "
+                              "обновляет labbank-upgrade.sql).")
+            .arg(address.user, server);
+    }
     if (!query.exec(QStringLiteral(
             "SELECT t.c IS NOT NULL, "
             "CASE WHEN t.c IS NULL THEN false ELSE has_table_privilege(t.c, 'SELECT') END, "
@@ -107,25 +119,17 @@ QString tableFault(const QString &connection, const BankServer::Address &address
     const QString fields = BankSchema::columns();
     if (!exists)
         return QStringLiteral("На сервере %1 нет таблицы Test с полями %2.").arg(server, fields);
-    if (!mayRead)
+    if (!mayRead) {
+        // A student's role sits the test through the server's functions and may not read the
+        // keys; only the teacher's may read or copy the bank.
+        if (mayTakeExam(db))
+            return QStringLiteral("Пользователь %1 может на сервере %2 только проходить тест: "
+                                  "читать и копировать банк вопросов с правильными ответами "
+                                  "может лишь пользователь учителя (строка BankWriter= в "
+                                  "test.ini его компьютера).")
+                .arg(address.user, server);
         return QStringLiteral("Пользователю %1 не дано право читать таблицу Test на сервере %2.")
             .arg(address.user, server);
-    if (access == BankServer::Access::Journal) {
-        if (!query.exec(
-                QStringLiteral("SELECT t.c IS NOT NULL, CASE WHEN t.c IS NULL THEN false ELSE "
-                               "has_table_privilege(t.c, 'INSERT') END "
-                               "FROM (SELECT to_regclass('journal') AS c) AS t")) ||
-            !query.next())
-            return readFailure();
-        if (!query.value(0).toBool())
-            return QStringLiteral("На сервере %1 нет таблицы Journal для журнала результатов; "
-                                  "её создаёт сценарий labbank.sql.")
-                .arg(server);
-        if (!query.value(1).toBool())
-            return QStringLiteral("Пользователю %1 не дано право записывать в журнал результатов "
-                                  "на сервере %2.")
-                .arg(address.user, server);
-        query.finish();
     }
     if (access == BankServer::Access::ReadWrite && !mayWrite)
         return QStringLiteral("Пользователю %1 не дано право записывать вопросы в таблицу Test на "
@@ -172,6 +176,15 @@ QString visible(const QString &text)
 } // namespace
 
 namespace BankServer {
+
+QString engineText(const QSqlError &error)
+{
+    const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    QStringList lines;
+    for (const QString &line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        lines << line.trimmed();
+    return lines.join(QLatin1Char('\n'));
+}
 
 QString Address::shown() const
 {
@@ -252,6 +265,16 @@ void connect(const Address &address, const QString &connection, Access access)
         db.setUserName(address.user);
         QStringList options{QStringLiteral("connect_timeout=%1").arg(kConnectTimeoutSeconds),
                             QStringLiteral("application_name=excel-course")};
+        // A student waits on the server at the draw and at the check: a host gone silent is
+        // noticed by the socket's keepalives and its unanswered sends, and a statement stuck
+        // behind a lock ends on the server.
+        if (access == Access::Exam)
+            options << QStringLiteral("keepalives=1") << QStringLiteral("keepalives_idle=5")
+                    << QStringLiteral("keepalives_interval=2")
+                    << QStringLiteral("keepalives_count=2")
+                    << QStringLiteral("tcp_user_timeout=%1").arg(kExamTimeoutSeconds * 1000)
+                    << QStringLiteral("options='-c statement_timeout=%1'")
+                           .arg(kExamTimeoutSeconds * 1000);
         db.setConnectOptions((options + address.options).join(QLatin1Char(';')));
         if (!db.open()) {
             failure = connectFailure(address, db.lastError());

@@ -17,6 +17,17 @@ const QString kConnectionLost = QStringLiteral(
 
 } // namespace
 
+BankSource BankSource::forReading(const QString &folder)
+{
+    BankSource source = of(folder, false);
+    if (!source.server)
+        return source;
+    const SettingsFile::Contents settings = SettingsFile::read(SettingsFile::path(folder));
+    return SettingsFile::value(settings.bytes, kWriterKey).value_or(QByteArray()).isEmpty()
+               ? source
+               : of(folder, true);
+}
+
 BankSource BankSource::of(const QString &folder, bool forWriting)
 {
     BankSource source;

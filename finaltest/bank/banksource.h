@@ -29,6 +29,10 @@ struct BankSource
     // BankError when test.ini cannot be read or names a server wrongly, and when a bank on a
     // server is to be written from a computer without the writer's address.
     static BankSource of(const QString &folder, bool forWriting);
+    // The bank whose questions are to be read, keys and all: on a server, through the writer's
+    // address where this computer has one (the teacher's), else through the reader's, with which
+    // a lab's server lets a student sit the test and read nothing. Throws as of() does.
+    static BankSource forReading(const QString &folder);
 };
 
 // A connection of its own to a bank, file or server, closed and removed when it goes, and the

@@ -29,7 +29,7 @@ public:
     // Positions run from 1 to kSize.
     qint64 number(int position) const { return question(position).nomer; }
     const QuestionRecord &question(int position) const { return m_questions[size_t(position - 1)]; }
-    // The right letter of a position, as its record holds it.
+    // The right letter of a position, as its record holds it; empty for a draw of the server.
     QString key(int position) const { return question(position).value(Field::Otvet); }
     // Takes these questions as the drawn ones.
     void setQuestions(const std::array<QuestionRecord, kSize> &questions);
@@ -49,6 +49,8 @@ public:
     // Counts the marks equal to the key, exactly, and keeps the count.
     int grade();
     int correctCount() const { return m_correct; }
+    // Keeps a count graded elsewhere: by the server, which alone holds the keys of its draws.
+    void setCorrectCount(int count) { m_correct = count; }
     // The text that follows the count in the result message.
     static QString markText(int correctCount);
     // The mark, 2 to 5, that the count earns.

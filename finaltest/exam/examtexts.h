@@ -28,6 +28,13 @@ inline const QString kTooFewQuestions =
     QStringLiteral("В банке вопросов меньше %1 вопросов, поэтому тест начать нельзя. Сообщите "
                    "об этом преподавателю.");
 
+// A check the lab's server did not take: the answers wait on the computer.
+inline const QString kAnswersKept = QStringLiteral(
+    "Сервер банка вопросов сейчас не отвечает. Ваши ответы сохранены на этом компьютере и будут "
+    "проверены, когда сервер ответит; оценка появится после проверки.");
+// The mark of a kept check, graded by the server while the window is open; the result follows.
+inline const QString kKeptAnswersChecked = QStringLiteral("Сервер проверил сохранённые ответы: ");
+
 // What follows the count of right answers in the result, by the lowest count that earns it,
 // tested from the top.
 struct MarkRow

@@ -20,7 +20,7 @@ const QString kColumns = QStringLiteral("Attempt, CheckNo, Student, Grp, Compute
 constexpr int kColumnCount = 12;
 
 // The file's journal, made by the first check that writes one. The server's comes with the
-// lab's table, from labbank.sql.
+// lab's table, from labbank.sql, and its rows are written by the server's own check.
 const QString kCreateFileTable = QStringLiteral(
     "CREATE TABLE IF NOT EXISTS Journal (Nomer INTEGER PRIMARY KEY AUTOINCREMENT, "
     "Attempt VARCHAR(40) NOT NULL, CheckNo INTEGER NOT NULL, Student VARCHAR(100) NOT NULL, "
@@ -60,10 +60,9 @@ QStringList split(const QString &text)
 }
 
 // The journal's own connection: the teacher only reads it, a student's attempt only adds to it.
-BankConnection connectTo(const QString &folder, bool teacher)
+BankConnection connectTo(const BankSource &source, bool teacher)
 {
-    return BankConnection(QStringLiteral("journal"), BankSource::of(folder, teacher),
-                          teacher ? BankServer::Access::ReadOnly : BankServer::Access::Journal,
+    return BankConnection(QStringLiteral("journal"), source, BankServer::Access::ReadOnly,
                           teacher ? BankFile::Access::ReadOnly : BankFile::Access::ReadWrite);
 }
 
@@ -87,11 +86,14 @@ bool isOn(const QString &folder)
 void write(const QString &folder, const JournalEntry &entry)
 {
     const QString what = QStringLiteral("Не удалось записать результат в журнал.");
-    const BankConnection connection = connectTo(folder, false);
+    const BankSource source = BankSource::of(folder, false);
+    if (source.server)
+        throw BankError(what + QStringLiteral("\nНа сервере результат в журнал записывает "
+                                              "проверка самого сервера."));
+    const BankConnection connection = connectTo(source, false);
     QSqlDatabase db = connection.db();
     QSqlQuery query(db);
-    if (!connection.isServer() &&
-        !BankQuery::exec(query, BankQuery::kBusyTimeoutMs, kCreateFileTable))
+    if (!BankQuery::exec(query, BankQuery::kBusyTimeoutMs, kCreateFileTable))
         BankQuery::fail(what, query.lastError());
     if (!db.transaction())
         BankQuery::fail(what, db.lastError());
@@ -121,7 +123,7 @@ void write(const QString &folder, const JournalEntry &entry)
 QList<JournalEntry> read(const QString &folder)
 {
     const QString what = QStringLiteral("Не удалось прочитать журнал результатов.");
-    const BankConnection connection = connectTo(folder, true);
+    const BankConnection connection = connectTo(BankSource::of(folder, true), true);
     QSqlQuery query(connection.db());
     query.setForwardOnly(true);
     if (!connection.isServer()) {

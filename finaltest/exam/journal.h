@@ -42,9 +42,9 @@ inline constexpr int kMaxTextCharacters = 100;
 // on: the bank's opening says what is wrong with it.
 bool isOn(const QString &folder);
 
-// Writes the entry in one transaction, as the student's computer may: into Test.db (making its
-// Journal table the first time), or on the server through the reader's role, which may add to the
-// journal and do nothing else with it. Throws BankError.
+// Writes the entry into Test.db in one transaction, making its Journal table the first time. A
+// bank on a server has its journal rows written by the server's check of an attempt (see Exam);
+// writing one here is refused. Throws BankError.
 void write(const QString &folder, const JournalEntry &entry);
 
 // Every entry, newest first, read as the teacher may: from Test.db, or from the server through

@@ -29,8 +29,10 @@ void QuestionBank::open()
     if (isOpen())
         return;
     m_connection = std::make_unique<BankConnection>(
-        QStringLiteral("questionbank"), BankSource::of(m_location, !m_readOnly), serverAccess(),
-        m_readOnly ? BankFile::Access::ReadOnly : BankFile::Access::ReadWrite, m_busyTimeoutMs);
+        QStringLiteral("questionbank"),
+        m_readOnly ? BankSource::forReading(m_location) : BankSource::of(m_location, true),
+        serverAccess(), m_readOnly ? BankFile::Access::ReadOnly : BankFile::Access::ReadWrite,
+        m_busyTimeoutMs);
     m_hasCurrent = false;
     m_pending = Pending::None;
     m_modified = false;

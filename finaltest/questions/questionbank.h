@@ -40,7 +40,8 @@ public:
     // How long an operation waits for another run's lock before it fails.
     void setBusyTimeout(int milliseconds) { m_busyTimeoutMs = milliseconds; }
     // A bank opened for reading only needs no right to write the file or its folder; every
-    // change to it fails.
+    // change to it fails. On a server it is read through the teacher's address where this
+    // computer has one: a student's may only sit the test (see Exam).
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
     // What a record must be to be stored: the rule gives the reason to refuse it, or nothing.
     using StoreRule = std::function<QString(const QuestionRecord &)>;

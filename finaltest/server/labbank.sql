@@ -1,11 +1,14 @@
--- The lab's question bank on a PostgreSQL server: the table Test and the rights of the two
--- roles. Run it once, as the server's administrator, in the course's database:
+-- The lab's question bank on a PostgreSQL server: the tables and the rights of the two roles.
+-- Run it once, as the server's administrator, in the course's database:
 --
 --   psql -d course -v reader=course_reader -v writer=course_writer -f labbank.sql
 --
 -- The roles must exist (CREATE ROLE course_reader LOGIN PASSWORD '…'; the same for the writer).
--- Students' computers connect as the reader, who may only read; the teacher's computer connects
--- as the writer, who may add, change and remove questions.
+-- The teacher's computer connects as the writer, who may add, change and remove questions and
+-- read the results journal. Students' computers connect as the reader, who may only sit the test
+-- through the two functions of labexam.sql: the server draws the questions and grades the
+-- answers, so neither the keys nor the journal are ever within the reader's reach.
+-- A database made by an earlier labbank.sql is brought up to date by labbank-upgrade.sql.
 
 \set ON_ERROR_STOP on
 
@@ -22,15 +25,13 @@ CREATE TABLE Test (
 );
 
 REVOKE ALL ON Test FROM PUBLIC;
-GRANT SELECT ON Test TO :"reader";
 GRANT SELECT, INSERT, UPDATE, DELETE ON Test TO :"writer";
 -- The bank tool reads the last number given when it copies the bank into a file, and sets the
 -- next one when it copies a bank with its numbers onto the server.
-GRANT SELECT ON SEQUENCE test_nomer_seq TO :"reader";
 GRANT USAGE, SELECT, UPDATE ON SEQUENCE test_nomer_seq TO :"writer";
 
--- The results journal, when a teacher turns it on (Journal=on in test.ini): the students'
--- computers add a row for every check, and only the teacher's computer reads them.
+-- The results journal: the server's check of an attempt adds a row for every check made by a
+-- student who gave a name (Journal=on in test.ini); only the teacher's computer reads them.
 CREATE TABLE Journal (
     Nomer BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
     Attempt VARCHAR(40) NOT NULL,
@@ -48,5 +49,6 @@ CREATE TABLE Journal (
 );
 
 REVOKE ALL ON Journal FROM PUBLIC;
-GRANT INSERT ON Journal TO :"reader";
 GRANT SELECT ON Journal TO :"writer";
+
+\ir labexam.sql

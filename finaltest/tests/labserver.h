@@ -80,55 +80,65 @@ inline bool admin(const QString &database, const QStringList &statements, QStrin
     return ok;
 }
 
-// The statements of the lab's setup script, for the two roles of the test server.
-inline QStringList labTable()
+// Runs one of the lab's scripts (labbank.sql, labbank-upgrade.sql …) with psql in a database,
+// as the server's administrator does, for the two roles of the test server; false, with psql's
+// words in *error, when it fails.
+inline bool runScript(const QString &database, const QString &script, QString *error = nullptr)
 {
-    QFile file(QStringLiteral(LAB_BANK_SQL));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QString sql;
-    for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
-        const QString trimmed = line.trimmed();
-        if (!trimmed.startsWith(QLatin1String("--")) && !trimmed.startsWith(QLatin1Char('\\')))
-            sql += line + QLatin1Char('\n');
-    }
-    sql.replace(QLatin1String(":\"reader\""), QLatin1String("course_reader"));
-    sql.replace(QLatin1String(":\"writer\""), QLatin1String("course_writer"));
-    QStringList statements;
-    for (const QString &statement : sql.split(QLatin1Char(';'))) {
-        if (!statement.trimmed().isEmpty())
-            statements << statement.trimmed();
-    }
-    return statements;
+    QProcess psql;
+    psql.setProcessChannelMode(QProcess::MergedChannels);
+    psql.start(QStringLiteral("psql"),
+               {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-h"),
+                fileIn(QStringLiteral("socket")), QStringLiteral("-p"), QString::number(port()),
+                QStringLiteral("-U"), QStringLiteral("course_admin"), QStringLiteral("-d"),
+                database, QStringLiteral("-v"), QStringLiteral("reader=course_reader"),
+                QStringLiteral("-v"), QStringLiteral("writer=course_writer"), QStringLiteral("-f"),
+                script});
+    const bool ok = psql.waitForFinished(60000) && psql.exitStatus() == QProcess::NormalExit &&
+                    psql.exitCode() == 0;
+    if (!ok && error)
+        *error = QString::fromUtf8(psql.readAll()) + psql.errorString();
+    return ok;
 }
 
-// A database of that name holding the lab's table, empty; made anew when it was there.
+inline QString labScript(const QString &name)
+{
+    return QDir(QStringLiteral(LAB_SQL_DIR)).filePath(name);
+}
+
+// A database of that name holding the lab's tables, empty; made anew when it was there.
 inline bool freshDatabase(const QString &database, QString *error = nullptr)
 {
     return admin(QStringLiteral("postgres"),
                  {QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database),
                   QStringLiteral("CREATE DATABASE %1").arg(database)},
                  error) &&
-           admin(database, labTable(), error);
+           runScript(database, labScript(QStringLiteral("labbank.sql")), error);
 }
 
 // What every server test's initTestCase() does: the server of scripts/pgserver must be running,
-// and the test gets a fresh database of its own. A failed check here ends the whole test.
+// the test gets a fresh database of its own, and its own user data folder. A failed check here ends
+// the whole test.
 inline void setUpTestCase(const QString &database)
 {
+    // The checks a student's computer keeps for the server go to a folder of the test's own.
+    static QTemporaryDir data;
+    QVERIFY(data.isValid());
+    qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
     QVERIFY2(isRunning(), "the test server of scripts/pgserver is not running");
     QString error;
     QVERIFY2(freshDatabase(database, &error), qPrintable(error));
 }
 
-// The lab's tables in the database, empty, with numbers starting at 1 again.
+// The lab's tables in the database, empty, with numbers starting at 1 again: the schema made
+// anew, and the lab's script run in it.
 inline bool freshTable(const QString &database, QString *error = nullptr)
 {
     return admin(database,
-                 QStringList{QStringLiteral("DROP TABLE IF EXISTS Test"),
-                             QStringLiteral("DROP TABLE IF EXISTS Journal")} +
-                     labTable(),
-                 error);
+                 {QStringLiteral("DROP SCHEMA public CASCADE"),
+                  QStringLiteral("CREATE SCHEMA public")},
+                 error) &&
+           runScript(database, labScript(QStringLiteral("labbank.sql")), error);
 }
 
 // test.ini of a lab computer in the folder: the reader's address, and the writer's on the

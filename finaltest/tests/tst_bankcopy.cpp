@@ -102,7 +102,7 @@ private slots:
         QTemporaryDir back;
         const QString copyFolder = QDir(back.path()).filePath(QStringLiteral("копия банка"));
         const BankCopy::Result down =
-            BankCopy::copy(server(QStringLiteral("course_reader")), folder(copyFolder));
+            BankCopy::copy(server(QStringLiteral("course_writer")), folder(copyFolder));
         QCOMPARE(down.count, 6);
         QCOMPARE(down.nextNumber, 2147483649);
         QVERIFY(!down.nextNumberGuessed);
@@ -125,7 +125,7 @@ private slots:
         QCOMPARE(result.count, 0);
         QCOMPARE(result.nextNumber, 1);
         QTemporaryDir back;
-        BankCopy::copy(server(QStringLiteral("course_reader")), folder(back.path()));
+        BankCopy::copy(server(QStringLiteral("course_writer")), folder(back.path()));
         QCOMPARE(BankFixture::everything(back.path()).size(), 0);
         QCOMPARE(nextNumber(back.path()), 1);
     }
@@ -156,7 +156,7 @@ private slots:
         // Through the reader's role.
         QVERIFY(errorOf([&] {
                     BankCopy::copy(folder(source.path()), server(QStringLiteral("course_reader")));
-                }).contains(QStringLiteral("не дано право записывать")));
+                }).contains(QStringLiteral("может лишь пользователь учителя")));
 
         // A text longer than its field, written by another program: refused with its number,
         // the table left empty and no file made.
@@ -194,6 +194,9 @@ private slots:
         QTest::newRow("password given")
             << QStringList{"@SOURCE@", "@PASSWORD@"} << 1 << "записан пароль";
         QTest::newRow("no source bank") << QStringList{"@EMPTY@", "@WRITER@"} << 1 << "не найден";
+        // The keys of a lab's bank leave the server through the teacher's role only.
+        QTest::newRow("the reader copies the keys out")
+            << QStringList{"@READER@", "@TARGET@"} << 1 << "может лишь пользователь учителя";
     }
     void toolTellsWhatItDid()
     {
@@ -206,6 +209,8 @@ private slots:
             argument.replace("@SOURCE@", source.path());
             argument.replace("@EMPTY@", empty.path());
             argument.replace("@WRITER@", LabServer::address("course_writer", kDatabase));
+            argument.replace("@READER@", LabServer::address("course_reader", kDatabase));
+            argument.replace("@TARGET@", QDir(empty.path()).filePath("копия"));
             argument.replace("@PASSWORD@",
                              QStringLiteral("postgresql://course_writer:sekret@127.0.0.1:%1/%2")
                                  .arg(LabServer::port())
@@ -221,6 +226,7 @@ private slots:
         QCOMPARE(tool.exitCode(), exitCode);
         QVERIFY2(output.contains(words), qPrintable(output));
         QVERIFY(!output.contains(QStringLiteral("sekret")));
+        QVERIFY(!QFile::exists(QDir(empty.path()).filePath("копия/Test.db")));
     }
 };
 

@@ -241,7 +241,7 @@ private slots:
     void readingOnlyRefusesChanges()
     {
         QFETCH(bool, server);
-        LabServer::BankPlace place(server, kDatabase, {1, 2, 3}, /*teacher=*/false);
+        LabServer::BankPlace place(server, kDatabase, {1, 2, 3});
         QVERIFY2(place.ready, qPrintable(place.error));
         QuestionBank bank;
         bank.setLocation(place.folder());
@@ -262,47 +262,6 @@ private slots:
         bank.open();
         QCOMPARE(bank.recordCount(), 3);
         QCOMPARE(bank.reader().record(1), LabServer::numberedRecord(1));
-    }
-
-    // Past the program: the reader's role itself may change nothing on the server.
-    void readerRoleIsRefusedEveryWrite()
-    {
-        LabServer::BankPlace place(true, kDatabase, {1, 2, 3});
-        QVERIFY2(place.ready, qPrintable(place.error));
-        const QStringList writes{
-            "INSERT INTO Test (Vopros) VALUES ('x')",
-            "INSERT INTO Test OVERRIDING SYSTEM VALUE VALUES (9, 'x', '', '', '', '', '', 'A')",
-            "UPDATE Test SET Vopros = 'x'",
-            "DELETE FROM Test",
-            "TRUNCATE Test",
-            "DROP TABLE Test",
-            "ALTER TABLE Test ADD COLUMN Extra INTEGER",
-            "CREATE TABLE Other (n INTEGER)",
-            "SELECT setval('test_nomer_seq', 100)",
-            "SELECT nextval('test_nomer_seq')",
-            "CREATE ROLE intruder LOGIN",
-            "COPY Test FROM STDIN",
-            "CREATE INDEX ON Test (Vopros)",
-        };
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), "reader");
-            db.setHostName(QStringLiteral("127.0.0.1"));
-            db.setPort(LabServer::port());
-            db.setUserName(QStringLiteral("course_reader"));
-            db.setDatabaseName(kDatabase);
-            QVERIFY2(db.open(), qPrintable(db.lastError().text()));
-            QSqlQuery query(db);
-            QVERIFY(query.exec(QStringLiteral("SELECT COUNT(*) FROM Test")) && query.next());
-            for (const QString &sql : writes)
-                QVERIFY2(!query.exec(sql), qPrintable(sql));
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("reader"));
-        QuestionBank bank; // the teacher's
-        bank.setLocation(place.folder());
-        bank.open();
-        QCOMPARE(bank.recordCount(), 3);
-        addQuestion(bank, QStringLiteral("как учитель"));
-        QCOMPARE(bank.current().nomer, 4); // the sequence moved for no one
     }
 
     // What can be wrong with a lab's set-up: each case says so in Russian, leaves the bank
@@ -330,11 +289,13 @@ private slots:
         QTest::newRow("no table") << "Bank=" + reader + "postgres\n" << false << "нет таблицы Test";
         QTest::newRow("no right to read") << "Bank=" + reader + "tst_bankserver_closed\n"
                                           << false << "не дано право читать";
+        QTest::newRow("the reader's keys") << "Bank=" + reader + "tst_bankserver\n"
+                                           << false << "может лишь пользователь учителя";
         QTest::newRow("student's computer") << "Bank=" + reader + "tst_bankserver\n"
                                             << true << "нет строки BankWriter=";
         QTest::newRow("writer is the reader")
             << "Bank=" + reader + "tst_bankserver\nBankWriter=" + reader + "tst_bankserver\n"
-            << true << "не дано право записывать";
+            << true << "может лишь пользователь учителя";
         QTest::newRow("password in the address")
             << "Bank=postgresql://course_reader:sekret-Пароль@127.0.0.1:" + port +
                    "/tst_bankserver\n"
@@ -366,9 +327,11 @@ private slots:
                                    "CREATE DATABASE tst_bankserver_closed"},
                                   &error),
                  qPrintable(error));
+        QVERIFY2(LabServer::runScript(QStringLiteral("tst_bankserver_closed"),
+                                      LabServer::labScript("labbank.sql"), &error),
+                 qPrintable(error));
         QVERIFY2(LabServer::admin(QStringLiteral("tst_bankserver_closed"),
-                                  LabServer::labTable() +
-                                      QStringList{"REVOKE ALL ON Test FROM course_reader"},
+                                  {"REVOKE ALL ON FUNCTION course_draw() FROM course_reader"},
                                   &error),
                  qPrintable(error));
         // A port on which nothing listens: below 1024, where no test server goes.
@@ -396,6 +359,8 @@ private slots:
         QFile::remove(QDir(dir.path()).filePath("test.ini"));
         QVERIFY(QFile::rename(QDir(dir.path()).filePath("test.ini.good"),
                               QDir(dir.path()).filePath("test.ini")));
+        // The teacher's connection: a student's reads no question outside the test.
+        bank.setReadOnly(false);
         bank.open();
         QCOMPARE(bank.recordCount(), 2);
     }
@@ -407,7 +372,7 @@ private slots:
         QVERIFY2(place.ready, qPrintable(place.error));
         QTemporaryDir dir;
         const QString wrong = QDir(dir.path()).filePath("pgpass");
-        writeFile(wrong, QStringLiteral("127.0.0.1:%1:*:course_reader:Неверный-пароль\n")
+        writeFile(wrong, QStringLiteral("127.0.0.1:%1:*:course_writer:Неверный-пароль\n")
                              .arg(LabServer::port())
                              .toUtf8());
         QFile::setPermissions(wrong, QFile::ReadOwner | QFile::WriteOwner);
@@ -418,7 +383,7 @@ private slots:
         bank.setReadOnly(true);
         const QString message = errorOf([&] { bank.open(); });
         qputenv("PGPASSFILE", right);
-        QVERIFY2(message.contains(QStringLiteral("не принял пользователя course_reader")),
+        QVERIFY2(message.contains(QStringLiteral("не принял пользователя course_writer")),
                  qPrintable(message));
         QVERIFY(!message.contains(QStringLiteral("Неверный")));
         bank.open();

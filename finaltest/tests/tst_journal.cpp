@@ -60,12 +60,22 @@ MessageBoxes name(ProgramWindows &windows, const QString &student, const QString
     return answerMessageBoxes([window] { control<QPushButton>(window, "OkButton")->click(); });
 }
 
+// The right letter of a position: as the attempt holds it from a file; a server's draw brings
+// none, and the test server's banks hold numberedRecord()'s.
+QString keyOf(const TestingWindow &testing, int position)
+{
+    const QString key = testing.attempt().key(position);
+    return key.isEmpty()
+               ? LabServer::numberedRecord(testing.attempt().number(position)).value(Field::Otvet)
+               : key;
+}
+
 // Marks every position: the right letter on the first `right` positions, a wrong one after.
 void answer(TestingWindow &testing, int right)
 {
     for (int k = 1; k <= Attempt::kSize; ++k) {
         control<QPushButton>(&testing, QStringLiteral("Button%1").arg(k))->click();
-        const int key = int(kLetters.indexOf(testing.attempt().key(k)));
+        const int key = int(kLetters.indexOf(keyOf(testing, k)));
         const int option = k <= right ? key : (key + 1) % 4;
         QTest::mouseClick(
             control<QRadioButton>(&testing, QStringLiteral("RadioButton%1").arg(option + 1)),
@@ -250,7 +260,7 @@ private slots:
             QCOMPARE(entry.questions.size(), Attempt::kSize);
             for (int k = 1; k <= Attempt::kSize; ++k) {
                 QCOMPARE(entry.questions[k - 1], testing.attempt().number(k));
-                QCOMPARE(entry.keys[k - 1], testing.attempt().key(k));
+                QCOMPARE(entry.keys[k - 1], keyOf(testing, k));
             }
         }
         QCOMPARE(second.answers, QStringList([&] {
@@ -286,27 +296,42 @@ private slots:
                  QStringLiteral("ok"));
     }
 
-    // A journal that cannot be written is told; the mark still shows after it.
+    // A journal that cannot be written is told as a result not recorded, with the engine's
+    // reason; the mark still shows after it.
     void failedWriteStillShowsTheMark()
     {
-        std::vector<qint64> numbers;
-        for (qint64 n = 1; n <= 25; ++n)
-            numbers.push_back(n);
-        LabServer::BankPlace place(true, kDatabase, numbers, /*teacher=*/false);
-        QVERIFY2(place.ready, qPrintable(place.error));
-        writeSettings(place.folder(), "Journal=on\n");
-        QVERIFY(LabServer::admin(kDatabase, {"REVOKE INSERT ON Journal FROM course_reader"}));
-        ProgramWindows windows(place.folder());
+        QTemporaryDir dir;
+        QVERIFY(BankFixture::write(dir.path(), BankFixture::range(1, 25)));
+        writeSettings(dir.path(), "Journal=on\n");
+        {
+            // The journal there, and a trigger that refuses every row, as a full disk would.
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "refusing");
+            db.setDatabaseName(QDir(dir.path()).filePath("Test.db"));
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(query.exec("CREATE TABLE Journal (Nomer INTEGER PRIMARY KEY AUTOINCREMENT, "
+                               "Attempt VARCHAR(40) NOT NULL, CheckNo INTEGER NOT NULL, "
+                               "Student VARCHAR(100) NOT NULL, Grp VARCHAR(100) NOT NULL, "
+                               "Computer VARCHAR(255) NOT NULL, Began VARCHAR(30) NOT NULL, "
+                               "Checked VARCHAR(30) NOT NULL, Correct INTEGER NOT NULL, "
+                               "Mark INTEGER NOT NULL, Questions VARCHAR(500) NOT NULL, "
+                               "Answers VARCHAR(100) NOT NULL, Keys VARCHAR(100) NOT NULL)"));
+            QVERIFY(query.exec("CREATE TRIGGER refuse BEFORE INSERT ON Journal "
+                               "BEGIN SELECT RAISE(ABORT, 'no room for the row'); END"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("refusing");
+        ProgramWindows windows(dir.path());
         enter(windows);
         name(windows, QStringLiteral("Сидоров Сидор"), QStringLiteral("10А"));
         TestingWindow &testing = windows.testingWindow();
         QTRY_VERIFY(testing.attempt().isDrawn());
         answer(testing, 20);
         const MessageBoxes boxes = check(testing);
-        QVERIFY(LabServer::admin(kDatabase, {"GRANT INSERT ON Journal TO course_reader"}));
         QCOMPARE(boxes.count(), 2);
         QCOMPARE(boxes.shown[0].icon, QMessageBox::Critical);
-        QVERIFY2(boxes.shown[0].text.contains(QStringLiteral("журнал")),
+        QVERIFY2(boxes.shown[0].text.contains(QStringLiteral("не записан в журнал")) &&
+                     boxes.shown[0].text.contains(QStringLiteral("no room for the row")),
                  qPrintable(boxes.shown[0].text));
         QVERIFY2(boxes.shown[1].text.startsWith(QStringLiteral("20 ")),
                  qPrintable(boxes.shown[1].text));

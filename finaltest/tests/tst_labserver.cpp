@@ -1,14 +1,20 @@
 // The lab's bank on a server under real use: thirty students and two teachers at once, the
-// server killed while a teacher writes, an attempt that outlives the server, and a student's
-// computer that may not edit.
+// server killed while a teacher writes, checks made while the server was away or frozen, and a
+// student's computer that may not edit.
 #include "activationspy.h"
 #include "attempt.h"
+#include "exam.h"
+#include "examtexts.h"
+#include "journal.h"
+#include "keptchecks.h"
 #include "labserver.h"
 #include "programwindows.h"
+#include "testingwindow.h"
 #include "windowtest.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -18,6 +24,7 @@
 #include <cstdio>
 #include <set>
 
+using namespace ExamTexts;
 using namespace WindowTest;
 
 namespace {
@@ -32,33 +39,41 @@ QString editorText(const QString &tag, int round, qint64 nomer)
     return QStringLiteral("%1 %2 правит № %3").arg(tag).arg(round).arg(nomer);
 }
 
-// A student's computer: draws an attempt several times and checks each question against what
-// it may be while the teachers edit: every field as written, or as a teacher rewrote it.
+// A student's computer: sits the test several times, as the testing window does, and checks
+// each question drawn against what it may be while the teachers edit: every field as written, or
+// as a teacher rewrote it, and never its key. Each attempt is checked, and graded by the server.
 int drawChild(const QString &folder)
 {
     try {
-        QuestionBank bank;
-        bank.setLocation(folder);
-        bank.setReadOnly(true);
-        bank.open();
+        Exam exam(folder);
+        exam.setStudent(QStringLiteral("Ученик"), QStringLiteral("9А"));
         for (int i = 0; i < 5; ++i) {
-            Attempt attempt;
-            if (!attempt.draw(bank))
+            if (!exam.start())
                 return std::puts("nothing drawn"), 1;
             std::set<qint64> numbers;
             for (int position = 1; position <= Attempt::kSize; ++position) {
-                const QuestionRecord &drawn = attempt.question(position);
+                const QuestionRecord &drawn = exam.attempt().question(position);
                 QuestionRecord expected = LabServer::numberedRecord(drawn.nomer);
                 if (drawn.value(Field::Vopros).startsWith(QLatin1String("A ")))
                     expected.setValue(Field::Vopros, drawn.value(Field::Vopros));
                 if (drawn.value(Field::OtvetA).startsWith(QLatin1String("B ")))
                     expected.setValue(Field::OtvetA, drawn.value(Field::OtvetA));
-                if (drawn != expected || drawn.nomer < 1 || drawn.nomer > kQuestions)
-                    return std::printf("wrong question %lld\n", drawn.nomer), 1;
+                for (int f = int(Field::Vopros); f <= int(Field::OtvetE); ++f) {
+                    if (drawn.value(Field(f)) != expected.value(Field(f)))
+                        return std::printf("wrong question %lld\n", drawn.nomer), 1;
+                }
+                if (!exam.attempt().key(position).isEmpty())
+                    return std::printf("the key of %lld came along\n", drawn.nomer), 1;
+                if (drawn.nomer < 1 || drawn.nomer > kQuestions)
+                    return std::printf("wrong number %lld\n", drawn.nomer), 1;
                 numbers.insert(drawn.nomer);
+                exam.attempt().setMark(position, QStringLiteral("A"));
             }
             if (numbers.size() != size_t(Attempt::kSize))
                 return std::puts("a question drawn twice"), 1;
+            const Exam::Checked checked = exam.check();
+            if (!checked.graded)
+                return std::puts("not graded"), 1;
         }
     } catch (const BankError &e) {
         std::puts(qPrintable(e.text()));
@@ -117,6 +132,64 @@ int appendChild(const QString &folder, int count)
     return stored == count ? 0 : 1;
 }
 
+std::vector<qint64> numbersUpTo(qint64 last)
+{
+    std::vector<qint64> numbers;
+    for (qint64 n = 1; n <= last; ++n)
+        numbers.push_back(n);
+    return numbers;
+}
+
+// Marks the right letter of every question, as the server's bank holds it, in the window.
+void answerAllRight(TestingWindow &testing)
+{
+    const QString letters = QStringLiteral("ABCD");
+    for (int k = 1; k <= Attempt::kSize; ++k) {
+        control<QPushButton>(&testing, QStringLiteral("Button%1").arg(k))->click();
+        const qint64 nomer = testing.attempt().number(k);
+        QCOMPARE(textOf(&testing, QStringLiteral("DBEdit1")),
+                 QStringLiteral("Вопрос %1").arg(nomer));
+        const int option =
+            int(letters.indexOf(LabServer::numberedRecord(nomer).value(Field::Otvet)));
+        QTest::mouseClick(
+            control<QRadioButton>(&testing, QStringLiteral("RadioButton%1").arg(option + 1)),
+            Qt::LeftButton);
+    }
+}
+
+// The checks kept on this computer, waiting for the server.
+int keptFiles()
+{
+    return int(QDir(KeptChecks::folder()).entryList({"*.json"}, QDir::Files).size());
+}
+
+// The server's journal as the administrator reads it: "student group check correct mark".
+QStringList journalRows()
+{
+    QStringList rows;
+    const QString name = QStringLiteral("journal-rows");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        db.setHostName(LabServer::fileIn(QStringLiteral("socket")));
+        db.setPort(LabServer::port());
+        db.setUserName(QStringLiteral("course_admin"));
+        db.setDatabaseName(kDatabase);
+        if (db.open()) {
+            QSqlQuery query(db);
+            query.exec(QStringLiteral("SELECT Student, Grp, CheckNo, Correct, Mark FROM Journal "
+                                      "ORDER BY Nomer"));
+            while (query.next())
+                rows << QStringLiteral("%1 %2 %3 %4 %5")
+                            .arg(query.value(0).toString(), query.value(1).toString())
+                            .arg(query.value(2).toInt())
+                            .arg(query.value(3).toInt())
+                            .arg(query.value(4).toInt());
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return rows;
+}
+
 QProcess *startChild(QObject *parent, const QStringList &arguments)
 {
     auto child = new QProcess(parent);
@@ -137,12 +210,7 @@ private slots:
     // own: every draw is whole, and neither teacher's last change is lost.
     void thirtyStudentsAndTwoTeachers()
     {
-        LabServer::BankPlace teacher(true, kDatabase, [] {
-            std::vector<qint64> numbers;
-            for (qint64 n = 1; n <= kQuestions; ++n)
-                numbers.push_back(n);
-            return numbers;
-        }());
+        LabServer::BankPlace teacher(true, kDatabase, numbersUpTo(kQuestions));
         QVERIFY2(teacher.ready, qPrintable(teacher.error));
         QTemporaryDir student;
         QVERIFY(LabServer::writeSettings(student.path(), kDatabase, false));
@@ -158,8 +226,11 @@ private slots:
             QVERIFY2(child->exitCode() == 0 && output.trimmed() == "ok", output.constData());
         }
 
+        // Every check of every student is in the journal, graded by the server.
+        QCOMPARE(Journal::read(teacher.folder()).size(), 30 * 5);
+
         QuestionBank bank;
-        bank.setLocation(student.path());
+        bank.setLocation(teacher.folder());
         bank.setReadOnly(true);
         bank.open();
         QCOMPARE(bank.recordCount(), kQuestions);
@@ -213,46 +284,98 @@ private slots:
         QVERIFY(bank.recordCount() >= count && bank.recordCount() <= count + 1);
     }
 
-    // A student's attempt outlives the server: all twenty questions still show and the check
-    // gives the mark; the server back, the next attempt draws again.
-    void attemptOutlivesTheServer()
+    // The server killed while a student answers: the attempt goes on with its twenty questions,
+    // and at «Проверить» the window says the answers are kept. The server back, the window sends
+    // them by itself and shows the mark; the journal holds that check once.
+    void checkWhileTheServerIsAwayIsGradedOnce()
     {
-        LabServer::BankPlace place(
-            true, kDatabase,
-            [] {
-                std::vector<qint64> numbers;
-                for (qint64 n = 1; n <= 25; ++n)
-                    numbers.push_back(n);
-                return numbers;
-            }(),
-            /*teacher=*/false);
+        LabServer::BankPlace place(true, kDatabase, numbersUpTo(25), /*teacher=*/false);
         QVERIFY2(place.ready, qPrintable(place.error));
         ProgramWindows windows(place.folder());
+        TestingWindow &testing = windows.testingWindow();
+        testing.setStudent(QStringLiteral("Петров"), QStringLiteral("9Б"));
         showWindow(&windows.accessWindow());
         control<QPushButton>(&windows.accessWindow(), QStringLiteral("Button2"))->click();
-        TestingWindow &testing = windows.testingWindow();
         QTRY_VERIFY(testing.attempt().isDrawn());
 
         QVERIFY(LabServer::control(QStringLiteral("kill")));
-        const QString letters = QStringLiteral("ABCD");
         const MessageBoxes during = answerMessageBoxes([&] {
-            for (int k = 1; k <= Attempt::kSize; ++k) {
-                control<QPushButton>(&testing, QStringLiteral("Button%1").arg(k))->click();
-                const qint64 nomer = testing.attempt().number(k);
-                QCOMPARE(textOf(&testing, QStringLiteral("DBEdit1")),
-                         QStringLiteral("Вопрос %1").arg(nomer));
-                const int option =
-                    int(letters.indexOf(LabServer::numberedRecord(nomer).value(Field::Otvet)));
-                QTest::mouseClick(control<QRadioButton>(
-                                      &testing, QStringLiteral("RadioButton%1").arg(option + 1)),
-                                  Qt::LeftButton);
-            }
+            answerAllRight(testing);
             control<QPushButton>(&testing, QStringLiteral("Button21"))->click();
         });
-        QVERIFY(LabServer::control(QStringLiteral("restart")));
         QCOMPARE(during.count(), 1);
-        QVERIFY2(during.first().text.startsWith(QStringLiteral("20 ")),
-                 qPrintable(during.first().text));
+        QCOMPARE(during.first().text, kAnswersKept);
+        QCOMPARE(keptFiles(), 1);
+
+        QVERIFY(LabServer::control(QStringLiteral("restart")));
+        const MessageBoxes after = answerMessageBoxes([&] {
+            QTRY_VERIFY_WITH_TIMEOUT(keptFiles() == 0 && textOf(&testing, "Edit1") == "20", 40000);
+        });
+        QCOMPARE(after.count(), 1);
+        QCOMPARE(after.first().text,
+                 kKeptAnswersChecked + QStringLiteral("20") + Attempt::markText(20));
+        QCOMPARE(journalRows(), QStringList{QStringLiteral("Петров 9Б 1 20 5")});
+    }
+
+    // A check kept while the server was away, the program then ended: the next start of the
+    // test sends it before it draws, and it is graded once.
+    void keptCheckIsSentAtTheNextStart()
+    {
+        LabServer::BankPlace place(true, kDatabase, numbersUpTo(25), /*teacher=*/false);
+        QVERIFY2(place.ready, qPrintable(place.error));
+        {
+            Exam exam(place.folder());
+            exam.setStudent(QStringLiteral("Сидоров"), QStringLiteral("9В"));
+            QVERIFY(exam.start());
+            for (int position = 1; position <= Attempt::kSize; ++position)
+                exam.attempt().setMark(position, QStringLiteral("B"));
+            QVERIFY(LabServer::control(QStringLiteral("kill")));
+            QVERIFY(!exam.check().graded);
+        }
+        QCOMPARE(keptFiles(), 1);
+        QVERIFY(LabServer::control(QStringLiteral("restart")));
+        Exam next(place.folder());
+        QVERIFY(next.start());
+        QCOMPARE(keptFiles(), 0);
+        const QStringList rows = journalRows();
+        QCOMPARE(rows.size(), 1);
+        QVERIFY2(rows.first().startsWith(QStringLiteral("Сидоров 9В 1 ")),
+                 qPrintable(rows.first()));
+    }
+
+    // A server that stops answering without closing the connection: the window waits for it no
+    // longer than the limit, keeps the answers, and the server thawed grades them once.
+    void frozenServerHoldsTheWindowNoLongerThanTheLimit()
+    {
+        LabServer::BankPlace place(true, kDatabase, numbersUpTo(25), /*teacher=*/false);
+        QVERIFY2(place.ready, qPrintable(place.error));
+        ProgramWindows windows(place.folder());
+        TestingWindow &testing = windows.testingWindow();
+        testing.setStudent(QStringLiteral("Козлов"), QStringLiteral("9Г"));
+        showWindow(&windows.accessWindow());
+        control<QPushButton>(&windows.accessWindow(), QStringLiteral("Button2"))->click();
+        QTRY_VERIFY(testing.attempt().isDrawn());
+
+        QVERIFY(LabServer::control(QStringLiteral("freeze")));
+        QElapsedTimer waited;
+        const MessageBoxes during = answerMessageBoxes([&] {
+            answerAllRight(testing);
+            waited.start();
+            control<QPushButton>(&testing, QStringLiteral("Button21"))->click();
+        });
+        const qint64 held = waited.elapsed();
+        QVERIFY(LabServer::control(QStringLiteral("thaw")));
+        QCOMPARE(during.count(), 1);
+        QCOMPARE(during.first().text, kAnswersKept);
+        // The limit, and the time to show and answer the box.
+        QVERIFY2(held < (BankServer::kExamTimeoutSeconds + 5) * 1000,
+                 qPrintable(QString::number(held)));
+
+        const MessageBoxes after = answerMessageBoxes([&] {
+            QTRY_VERIFY_WITH_TIMEOUT(keptFiles() == 0 && textOf(&testing, "Edit1") == "20", 40000);
+        });
+        QCOMPARE(after.count(), 1);
+        QCOMPARE(journalRows(), QStringList{QStringLiteral("Козлов 9Г 1 20 5")});
     }
 
     // A server that does not answer when the student starts: the testing window says so in an

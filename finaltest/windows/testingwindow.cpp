@@ -14,12 +14,17 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSysInfo>
-#include <QUuid>
+#include <QThread>
+#include <QTimer>
+
+#include <memory>
 
 using namespace ExamTexts;
 
 namespace {
+
+// How often the checks that wait for the lab's server are sent again.
+constexpr int kKeptRetryMs = 10000;
 
 // The four answer rows, top to bottom: the option's caption beside it, the letter a mark
 // writes (always Latin), and the field the row's edit shows.
@@ -117,7 +122,7 @@ void announceValue(QLineEdit *edit)
 } // namespace
 
 TestingWindow::TestingWindow(const QString &bankFolder, QWidget *parent)
-    : QWidget(parent), m_folder(bankFolder)
+    : QWidget(parent), m_folder(bankFolder), m_exam(bankFolder)
 {
     static const bool silentFactory = [] {
         QAccessible::installFactory(silentControls);
@@ -131,12 +136,20 @@ TestingWindow::TestingWindow(const QString &bankFolder, QWidget *parent)
                        .captionButtons = false,
                        .fontPixels = 11,
                        .background = kSkyBlue});
-    m_bank.setLocation(bankFolder);
-    // A student's account may read the bank and nothing more.
-    m_bank.setReadOnly(true);
+    // While checks wait for the lab's server, they are sent again every little while.
+    m_keptTimer = new QTimer(this);
+    m_keptTimer->setInterval(kKeptRetryMs);
+    connect(m_keptTimer, &QTimer::timeout, this, &TestingWindow::sendKeptChecks);
     // Focus that comes back from a message box or another program is no new attempt.
     connect(new WindowActivation(this), &WindowActivation::activated, this,
             &TestingWindow::startAttempt, Qt::SingleShotConnection);
+}
+
+TestingWindow::~TestingWindow()
+{
+    // A sending under way ends within the connection's time limits.
+    if (m_sender)
+        m_sender->wait();
 }
 
 void TestingWindow::setVisible(bool visible)
@@ -287,28 +300,28 @@ void TestingWindow::uncheckRadioButtons()
 
 void TestingWindow::showPosition()
 {
-    m_positionLabel->setText(QString::number(m_attempt.position()));
+    m_positionLabel->setText(QString::number(m_exam.attempt().position()));
     m_positionLabel->adjustSize();
     // Said as the window reads: the caption and the number beside it.
     rename(m_positionLabel,
-           kQuestionNumber + QLatin1Char(' ') + QString::number(m_attempt.position()));
+           kQuestionNumber + QLatin1Char(' ') + QString::number(m_exam.attempt().position()));
 }
 
 void TestingWindow::showMark(int position)
 {
     QLabel *label = m_markLabels[size_t(position - 1)];
-    label->setText(m_attempt.mark(position));
+    label->setText(m_exam.attempt().mark(position));
     label->adjustSize();
     // The button speaks for the mark under it.
-    const QString mark = m_attempt.mark(position);
+    const QString mark = m_exam.attempt().mark(position);
     rename(m_questionButtons[size_t(position - 1)],
            mark.isEmpty() ? kButtonName.arg(position) : kMarkedButtonName.arg(position).arg(mark));
 }
 
 void TestingWindow::showDrawnQuestion()
 {
-    const int position = m_attempt.position();
-    const QuestionRecord &question = m_attempt.question(position);
+    const int position = m_exam.attempt().position();
+    const QuestionRecord &question = m_exam.attempt().question(position);
     setTextFromStart(m_questionEdit, question.value(Field::Vopros));
     for (int j = 0; j < 4; ++j)
         setTextFromStart(m_optionEdits[j], question.value(kOptions[j].field));
@@ -330,8 +343,7 @@ void TestingWindow::startAttempt()
 {
     uncheckRadioButtons();
     try {
-        m_bank.open();
-        if (!m_attempt.draw(m_bank)) {
+        if (!m_exam.start()) {
             disableAttempt();
             showMessage(this, kTooFewQuestions.arg(Attempt::kSize));
             return;
@@ -342,21 +354,18 @@ void TestingWindow::startAttempt()
         showError(this, e.text());
         return;
     }
-    m_attemptId = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    m_began = QDateTime::currentDateTimeUtc();
-    m_checks = 0;
     showDrawnQuestion();
 }
 
 void TestingWindow::setStudent(const QString &student, const QString &group)
 {
-    m_student = std::make_pair(student, group);
+    m_exam.setStudent(student, group);
 }
 
 void TestingWindow::showQuestion(int position)
 {
     uncheckRadioButtons();
-    m_attempt.moveTo(position);
+    m_exam.attempt().moveTo(position);
     showPosition();
     // The attempt holds the questions it drew: a record changed or removed in the bank since
     // does not change the question on show.
@@ -365,45 +374,64 @@ void TestingWindow::showQuestion(int position)
 
 void TestingWindow::markAnswer(int option)
 {
-    m_attempt.markCurrent(kOptions[size_t(option)].letter);
-    showMark(m_attempt.position());
+    m_exam.attempt().markCurrent(kOptions[size_t(option)].letter);
+    showMark(m_exam.attempt().position());
 }
 
 void TestingWindow::checkAnswers()
 {
-    if (m_attempt.firstUnmarked() != 0) {
+    if (m_exam.attempt().firstUnmarked() != 0) {
         showMessage(this, kNotAllAnswered);
         return;
     }
-    const int count = m_attempt.grade();
-    m_countEdit->setText(QString::number(count));
-    if (m_student)
-        writeJournal(count);
-    showMessage(this, QString::number(count) + Attempt::markText(count));
-}
-
-void TestingWindow::writeJournal(int count)
-{
-    JournalEntry entry;
-    entry.attempt = m_attemptId;
-    entry.check = ++m_checks;
-    entry.student = m_student->first;
-    entry.group = m_student->second;
-    entry.computer = QSysInfo::machineHostName();
-    entry.began = m_began;
-    entry.checked = QDateTime::currentDateTimeUtc();
-    entry.correct = count;
-    entry.mark = Attempt::markOf(count);
-    for (int position = 1; position <= Attempt::kSize; ++position) {
-        entry.questions << m_attempt.number(position);
-        entry.answers << m_attempt.mark(position);
-        entry.keys << m_attempt.key(position);
-    }
+    Exam::Checked checked;
     try {
-        Journal::write(m_folder, entry);
+        checked = m_exam.check();
     } catch (const BankError &e) {
         showError(this, e.text());
+        return;
     }
+    if (!checked.graded) {
+        m_keptTimer->start();
+        showMessage(this, kAnswersKept);
+        return;
+    }
+    // The journal's failure is told, and the mark still shows.
+    if (!checked.journalFailure.isEmpty())
+        showError(this, checked.journalFailure);
+    showResult(checked.correct);
+}
+
+void TestingWindow::showResult(int count, const QString &before)
+{
+    m_exam.attempt().setCorrectCount(count);
+    m_countEdit->setText(QString::number(count));
+    showMessage(this, before + QString::number(count) + Attempt::markText(count));
+}
+
+void TestingWindow::sendKeptChecks()
+{
+    if (m_sender)
+        return; // one sending at a time
+    if (!m_exam.hasKeptChecks()) {
+        m_keptTimer->stop();
+        return;
+    }
+    // The sending makes a connection of its own in its thread, so that a server that does not
+    // answer never holds up the window.
+    auto graded = std::make_shared<std::optional<int>>();
+    m_sender = QThread::create([graded, folder = m_folder, attempt = m_exam.attemptId()] {
+        *graded = Exam::sendKeptChecks(folder, attempt);
+    });
+    connect(m_sender, &QThread::finished, this, [this, graded, attempt = m_exam.attemptId()] {
+        m_sender->deleteLater();
+        m_sender = nullptr;
+        if (!m_exam.hasKeptChecks())
+            m_keptTimer->stop();
+        if (*graded && attempt == m_exam.attemptId())
+            showResult(**graded, kKeptAnswersChecked);
+    });
+    m_sender->start();
 }
 
 #include "testingwindow.moc"

@@ -1,20 +1,18 @@
 #pragma once
 
-#include "attempt.h"
-#include "questionbank.h"
+#include "exam.h"
 
-#include <QDateTime>
 #include <QWidget>
 
 #include <array>
-#include <optional>
-#include <utility>
 
 class QButtonGroup;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QThread;
+class QTimer;
 
 // The testing window: twenty questions of the bank, the marks under their buttons, the check.
 // The attempt holds the state; the window shows it.
@@ -24,12 +22,13 @@ class TestingWindow : public QWidget
 public:
     // The bank is looked for in that folder.
     explicit TestingWindow(const QString &bankFolder, QWidget *parent = nullptr);
+    ~TestingWindow() override;
 
-    QuestionBank &bank() { return m_bank; }
+    QuestionBank &bank() { return m_exam.bank(); }
     // Who sits the test, when the results journal is on: each check that gives a mark is then
     // written in the journal before the mark shows.
     void setStudent(const QString &student, const QString &group);
-    const Attempt &attempt() const { return m_attempt; }
+    const Attempt &attempt() const { return m_exam.attempt(); }
     void setVisible(bool visible) override;
 
 signals:
@@ -53,17 +52,15 @@ private:
     void showPosition();
     void showMark(int position);
 
-    // Writes the check just graded in the journal; a failure is told, and the mark still shows.
-    void writeJournal(int count);
+    // Shows the count of right answers and the mark it earns, after the text.
+    void showResult(int count, const QString &before = QString());
+    // Sends the checks that wait for the server, away from the window's thread, while any wait.
+    void sendKeptChecks();
 
     QString m_folder;
-    QuestionBank m_bank;
-    Attempt m_attempt;
-    // For the journal: the student, the attempt's id, when it was drawn, checks so far.
-    std::optional<std::pair<QString, QString>> m_student;
-    QString m_attemptId;
-    QDateTime m_began;
-    int m_checks = 0;
+    Exam m_exam;
+    QTimer *m_keptTimer = nullptr;
+    QThread *m_sender = nullptr;
 
     std::array<QPushButton *, Attempt::kSize> m_questionButtons{};
     std::array<QLabel *, Attempt::kSize> m_markLabels{};
