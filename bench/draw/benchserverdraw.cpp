@@ -1,17 +1,19 @@
-// benchserverdraw: the question bank on a PostgreSQL server against the same bank in a file, and
-// a lab's students drawing on the server at once.
+// benchserverdraw: the final test sealed on a PostgreSQL server, as a lab's students sit it.
 //
 //   benchserverdraw [QUESTIONS [STUDENTS [ROUNDS]]]      (defaults: 1000000 30 10)
 //
 // Starts a throwaway server of its own with scripts/pgserver, and stops it at the end whatever
-// happens. Fills the server's table and a file bank with the same questions, then prints two
-// tables: the median time of a draw and of a move to a question on either bank, read as a
-// student's testing window reads it, with the ratio server/file; and the slowest of the draws that
-// STUDENTS processes, each with its own connection, start at the same moment, ROUNDS times over,
-// against the median of one draw alone.
+// happens. Fills the server's bank with QUESTIONS questions, then prints two tables. First, on
+// one student's connection, made as the testing window makes it: the median of the server's draw
+// of an attempt against a bare SELECT 1, and of the server's check of an attempt (its journal row
+// written) against a bare one-row INSERT committed, both on that same connection. Then the
+// slowest draw and check of STUDENTS processes, each with its own connection, that start at the
+// same moment, ROUNDS times over, against one student's alone.
 #include "attempt.h"
+#include "bankerror.h"
+#include "banksource.h"
 #include "benchbank.h"
-#include "questionbank.h"
+#include "serverexam.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,6 +25,7 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUuid>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,13 +39,15 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace {
 
-// The team's goals: a bank on the server at most twice as slow as the file, and a draw among a
-// whole lab's at most three times one draw alone.
-constexpr double kServerRatioGoal = 2.0;
+// The goals: a draw within five bare SELECT 1, a check within two bare one-row INSERTs
+// committed, and a draw or check among a whole lab's at most three times one alone.
+constexpr double kDrawRatioGoal = 5.0;
+constexpr double kCheckRatioGoal = 2.0;
 constexpr double kCrowdRatioGoal = 3.0;
 
 constexpr auto kStudentMode = "--student";
@@ -186,7 +191,10 @@ QString fillServer(const Server &server, int count)
                     "substr('ABCD', n % 4 + 1, 1) FROM generate_series(1, %1) AS n")
                     .arg(count),
                 QStringLiteral("SELECT setval('test_nomer_seq', %1)").arg(count),
-                QStringLiteral("VACUUM (ANALYZE) Test")};
+                QStringLiteral("VACUUM (ANALYZE) Test"),
+                // The yardstick's table: the one right the reader gets here beyond the test.
+                QStringLiteral("CREATE TABLE bench_rows (n INTEGER)"),
+                QStringLiteral("GRANT INSERT ON bench_rows TO course_reader")};
             for (const QString &sql : statements) {
                 if (!query.exec(sql)) {
                     error = query.lastError().text();
@@ -210,49 +218,81 @@ bool writeLabSettings(const QString &folder, int port)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
 }
 
-// A bank opened as the testing window opens it: for reading only.
-std::unique_ptr<QuestionBank> openBank(const QString &folder)
+// A student's computer: the connection the testing window makes, and what it asks the server.
+class Student
 {
-    auto bank = std::make_unique<QuestionBank>();
-    bank->setLocation(folder);
-    bank->setReadOnly(true);
-    bank->open();
-    return bank;
-}
+public:
+    explicit Student(const QString &folder, int seed)
+        : m_connection(QStringLiteral("student"), BankSource::of(folder, false),
+                       BankServer::Access::Exam, BankFile::Access::ReadOnly),
+          m_random(quint64(seed))
+    {}
+
+    // The server's draw of a new attempt.
+    void draw()
+    {
+        const std::optional<ServerExam::Drawn> drawn = ServerExam::draw(m_connection);
+        if (!drawn)
+            throw BankError(QStringLiteral("nothing drawn"));
+        m_attempt = drawn->attempt;
+    }
+    // The server's check of the attempt, random letters marked, with the journal's row.
+    void check()
+    {
+        ServerExam::Check check;
+        check.attempt = m_attempt;
+        check.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        std::uniform_int_distribution<int> letter(0, 3);
+        for (int position = 0; position < Attempt::kSize; ++position)
+            check.letters << QString(QChar(u'A' + letter(m_random)));
+        check.student = QStringLiteral("Студент");
+        check.group = QStringLiteral("9А");
+        check.computer = QStringLiteral("pc");
+        const ServerExam::Sent sent = ServerExam::check(m_connection, check);
+        if (sent.outcome != ServerExam::Sent::Outcome::Graded)
+            throw BankError(sent.why);
+    }
+    // The yardsticks, on the same connection.
+    void bare(const QString &sql)
+    {
+        QSqlQuery query(m_connection.db());
+        if (!query.exec(sql))
+            throw BankError(query.lastError().text());
+    }
+
+private:
+    BankConnection m_connection;
+    std::mt19937_64 m_random;
+    QString m_attempt;
+};
 
 struct Result
 {
-    double draw;
-    double move;
+    double select, draw, insert, check;
 };
 
 Result measure(const QString &folder)
 {
-    const auto bank = openBank(folder);
-    std::mt19937_64 random(7);
-    Attempt attempt;
-    const double draw = medianMicroseconds(201, [&] { attempt.draw(*bank, random); });
-    int position = 0;
-    const double move = medianMicroseconds(2001, [&] {
-        // What a question button does: to the first record, then to the drawn number.
-        position = position % Attempt::kSize + 1;
-        bank->first();
-        bank->locate(attempt.number(position));
-        (void)bank->value(Field::Vopros);
-    });
-    return {draw, move};
+    Student student(folder, 7);
+    Result result{};
+    result.select = medianMicroseconds(2001, [&] { student.bare(QStringLiteral("SELECT 1")); });
+    result.draw = medianMicroseconds(501, [&] { student.draw(); });
+    result.insert = medianMicroseconds(
+        2001, [&] { student.bare(QStringLiteral("INSERT INTO bench_rows (n) VALUES (1)")); });
+    result.check = medianMicroseconds(501, [&] { student.check(); });
+    return result;
 }
 
-// One student of the crowd, in a process of its own: opens the bank, draws once to warm its
-// connection, says "ready", then for each "go TIME" line draws at that time of the monotonic
-// clock and answers how long the draw took from then, in nanoseconds.
+// One student of the crowd, in a process of its own: connects, draws and checks once to warm
+// its connection, says "ready", then for each "go TIME" line draws and checks at that time of
+// the monotonic clock and answers how long the draw took from then and how long the check took
+// after it, in nanoseconds.
 int student(const QString &folder, int seed)
 {
     try {
-        const auto bank = openBank(folder);
-        std::mt19937_64 random(seed);
-        Attempt attempt;
-        attempt.draw(*bank, random);
+        Student student(folder, seed);
+        student.draw();
+        student.check();
         std::printf("ready\n");
         std::fflush(stdout);
         char line[64];
@@ -260,8 +300,11 @@ int student(const QString &folder, int seed)
             const qint64 start = std::strtoll(line + 3, nullptr, 10);
             sleepUntil(start);
             // Timed from the common start: waiting for a core is part of what a student waits.
-            attempt.draw(*bank, random);
-            std::printf("%lld\n", static_cast<long long>(nowNs() - start));
+            student.draw();
+            const qint64 drawn = nowNs();
+            student.check();
+            std::printf("%lld %lld\n", static_cast<long long>(drawn - start),
+                        static_cast<long long>(nowNs() - drawn));
             std::fflush(stdout);
         }
     } catch (const BankError &e) {
@@ -281,8 +324,13 @@ bool readLine(QProcess &process, QByteArray *line)
     return true;
 }
 
-// Every draw of the crowd, in microseconds; empty when a student failed.
-std::vector<double> crowdDraws(const QString &folder, int students, int rounds)
+struct Crowd
+{
+    std::vector<double> draws, checks; // in microseconds
+};
+
+// Every draw and check of the crowd; empty when a student failed.
+Crowd crowdDraws(const QString &folder, int students, int rounds)
 {
     std::vector<std::unique_ptr<QProcess>> crowd;
     for (int i = 0; i < students; ++i) {
@@ -292,7 +340,7 @@ std::vector<double> crowdDraws(const QString &folder, int students, int rounds)
                        {QLatin1String(kStudentMode), folder, QString::number(i + 1)});
         crowd.push_back(std::move(process));
     }
-    std::vector<double> times;
+    Crowd times;
     QByteArray line;
     for (const auto &process : crowd) {
         if (!readLine(*process, &line) || line != "ready")
@@ -308,7 +356,11 @@ std::vector<double> crowdDraws(const QString &folder, int students, int rounds)
         for (const auto &process : crowd) {
             if (!readLine(*process, &line))
                 return {};
-            times.push_back(line.toDouble() / 1000.0);
+            const QList<QByteArray> both = line.split(' ');
+            if (both.size() != 2)
+                return {};
+            times.draws.push_back(both[0].toDouble() / 1000.0);
+            times.checks.push_back(both[1].toDouble() / 1000.0);
         }
     }
     for (const auto &process : crowd) {
@@ -334,7 +386,6 @@ int main(int argc, char *argv[])
     }
 
     QTemporaryDir scratch;
-    const QString fileFolder = scratch.filePath(QStringLiteral("file"));
     const QString labFolder = scratch.filePath(QStringLiteral("lab"));
     Server server(scratch.path());
     std::fprintf(stderr, "starting a server...\n");
@@ -343,60 +394,53 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "benchserverdraw: cannot start the server\n");
         return 1;
     }
-    // The server fills its table while this process writes the file.
-    std::fprintf(stderr, "filling the server and a file bank with %d questions...\n", questions);
+    std::fprintf(stderr, "filling the server with %d questions...\n", questions);
     QElapsedTimer filling;
     filling.start();
-    QString serverError;
-    qint64 serverMs = 0;
-    std::thread filler([&] {
-        QElapsedTimer timer;
-        timer.start();
-        serverError = fillServer(server, questions);
-        serverMs = timer.elapsed();
-    });
-    const bool fileWritten = BenchBanks::write(fileFolder, questions);
-    const qint64 fileMs = filling.elapsed();
-    filler.join();
-    if (!fileWritten || !serverError.isEmpty()) {
-        std::fprintf(stderr, "benchserverdraw: cannot fill the banks\n%s\n",
+    const QString serverError = fillServer(server, questions);
+    if (!serverError.isEmpty()) {
+        std::fprintf(stderr, "benchserverdraw: cannot fill the bank\n%s\n",
                      qPrintable(serverError));
         return 1;
     }
-    std::fprintf(stderr, "filled in %.1f s (server %.1f s, file %.1f s)\n",
-                 double(filling.elapsed()) / 1000.0, double(serverMs) / 1000.0,
-                 double(fileMs) / 1000.0);
+    std::fprintf(stderr, "filled in %.1f s\n", double(filling.elapsed()) / 1000.0);
 
     try {
         std::fprintf(stderr, "measuring...\n");
-        const Result file = measure(fileFolder);
-        const Result lab = measure(labFolder);
-        std::fprintf(stderr, "%d students drawing at once, %d times...\n", students, rounds);
-        const std::vector<double> crowd = crowdDraws(labFolder, students, rounds);
-        if (crowd.empty()) {
+        const Result alone = measure(labFolder);
+        std::fprintf(stderr, "%d students drawing and checking at once, %d times...\n", students,
+                     rounds);
+        const Crowd crowd = crowdDraws(labFolder, students, rounds);
+        if (crowd.draws.empty()) {
             std::fprintf(stderr, "benchserverdraw: a student's process failed\n");
             return 1;
         }
-        const double slowest = *std::max_element(crowd.begin(), crowd.end());
+        const double slowestDraw = *std::max_element(crowd.draws.begin(), crowd.draws.end());
+        const double slowestCheck = *std::max_element(crowd.checks.begin(), crowd.checks.end());
 
-        std::printf("| operation | file bank (median, µs) | server bank (median, µs) | ratio "
-                    "server/file | goal | met |\n");
-        std::printf("|---|---|---|---|---|---|\n");
-        std::printf("| draw of 20 questions | %.1f | %.1f | %.2f | ≤ %.0f | %s |\n", file.draw,
-                    lab.draw, lab.draw / file.draw, kServerRatioGoal,
-                    mark(lab.draw / file.draw <= kServerRatioGoal));
-        std::printf("| move to a question | %.1f | %.1f | %.2f | ≤ %.0f | %s |\n", file.move,
-                    lab.move, lab.move / file.move, kServerRatioGoal,
-                    mark(lab.move / file.move <= kServerRatioGoal));
+        std::printf("| operation | yardstick | yardstick (median, µs) | operation (median, µs) | "
+                    "ratio | goal | met |\n");
+        std::printf("|---|---|---|---|---|---|---|\n");
+        std::printf(
+            "| the server's draw of 20 questions | SELECT 1 | %.1f | %.1f | %.2f | ≤ %.0f | "
+            "%s |\n",
+            alone.select, alone.draw, alone.draw / alone.select, kDrawRatioGoal,
+            mark(alone.draw / alone.select <= kDrawRatioGoal));
+        std::printf("| the server's check with its journal row | one-row INSERT committed | %.1f | "
+                    "%.1f | %.2f | ≤ %.0f | %s |\n",
+                    alone.insert, alone.check, alone.check / alone.insert, kCheckRatioGoal,
+                    mark(alone.check / alone.insert <= kCheckRatioGoal));
         std::printf("\n");
-        std::printf("| operation | one draw alone (median, µs) | %d draws at once (median, µs) | "
-                    "slowest of them (µs) | ratio slowest/alone | goal | met |\n",
+        std::printf("| operation | one alone (median, µs) | %d at once (median, µs) | slowest of "
+                    "them (µs) | ratio slowest/alone | goal | met |\n",
                     students);
         std::printf("|---|---|---|---|---|---|---|\n");
-        std::printf("| draw of 20 questions on the server, %d times | %.1f | %.1f | %.1f | %.2f | "
-                    "≤ %.0f | %s |\n",
-                    rounds, lab.draw, medianOf(crowd), slowest, slowest / lab.draw, kCrowdRatioGoal,
-                    mark(slowest / lab.draw <= kCrowdRatioGoal));
+        for (const auto &[name, one, times, slowest] :
+             {std::tuple{"draw", alone.draw, crowd.draws, slowestDraw},
+              std::tuple{"check", alone.check, crowd.checks, slowestCheck}})
+            std::printf("| %s, %d times | %.1f | %.1f | %.1f | %.2f | ≤ %.0f | %s |\n", name,
+                        rounds, one, medianOf(times), slowest, slowest / one, kCrowdRatioGoal,
+                        mark(slowest / one <= kCrowdRatioGoal));
     } catch (const BankError &e) {
         std::fprintf(stderr, "benchserverdraw: %s\n", qPrintable(e.text()));
         return 1;

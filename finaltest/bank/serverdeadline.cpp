@@ -17,8 +17,8 @@ int socketOf(const QSqlDatabase &db)
         return -1;
     const QVariant handle = db.driver()->handle();
     // The driver names the type by libpq's struct, pg_conn, or by its typedef, PGconn.
-    if (!handle.isValid() || (qstrcmp(handle.typeName(), "pg_conn*") != 0 &&
-                              qstrcmp(handle.typeName(), "PGconn*") != 0))
+    if (!handle.isValid() ||
+        (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0))
         return -1;
     const void *connection = *static_cast<void *const *>(handle.constData());
     static const auto socketOfConnection = []() -> int (*)(const void *) {

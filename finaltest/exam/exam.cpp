@@ -2,6 +2,7 @@
 
 #include "bankerror.h"
 #include "banksource.h"
+#include "examtexts.h"
 #include "journal.h"
 #include "keptchecks.h"
 
@@ -17,20 +18,21 @@ std::unique_ptr<BankConnection> examConnection(const BankSource &source)
                                             BankServer::Access::Exam, BankFile::Access::ReadOnly);
 }
 
-// Sends the kept checks on the connection, oldest first, but the one of that id; what the server
-// graded of that attempt's checks. False when the server did not answer: the rest wait.
+// Sends the kept checks on the connection, oldest first, but the one of that id; into `sent`,
+// what came of the last one of that attempt the server graded or refused. False when the server
+// did not answer: the rest wait.
 bool sendKept(const BankConnection &connection, const QString &bank, const QString &attempt,
-              std::optional<int> &graded, const QString &except = QString())
+              std::optional<ServerExam::Sent> &sent, const QString &except = QString())
 {
     for (const KeptChecks::Kept &kept : KeptChecks::of(bank)) {
         if (kept.check.id == except)
             continue;
-        const ServerExam::Sent sent = ServerExam::check(connection, kept.check);
-        if (sent.outcome == ServerExam::Sent::Outcome::Away)
+        const ServerExam::Sent one = ServerExam::check(connection, kept.check);
+        if (one.outcome == ServerExam::Sent::Outcome::Away)
             return false;
         KeptChecks::forget(kept);
-        if (sent.outcome == ServerExam::Sent::Outcome::Graded && kept.check.attempt == attempt)
-            graded = sent.graded.correct;
+        if (kept.check.attempt == attempt)
+            sent = one;
     }
     return true;
 }
@@ -60,8 +62,8 @@ bool Exam::start()
         m_server = source.server->shown();
         if (!m_connection)
             m_connection = examConnection(source);
-        std::optional<int> graded;
-        sendKept(*m_connection, *m_server, QString(), graded);
+        std::optional<ServerExam::Sent> earlier;
+        sendKept(*m_connection, *m_server, QString(), earlier);
         return drawFromServer();
     }
     m_server.reset();
@@ -106,7 +108,7 @@ Exam::Checked Exam::checkOnServer()
     // Kept before it is sent: a program that ends at any moment loses no check the student made.
     KeptChecks::keep(*m_server, check);
     // Checks kept from before go first, in the order they were made.
-    std::optional<int> earlier;
+    std::optional<ServerExam::Sent> earlier;
     if (!sendKept(*m_connection, *m_server, m_attemptId, earlier, check.id))
         return {false, 0, QString()};
     const ServerExam::Sent sent = ServerExam::check(*m_connection, check);
@@ -114,8 +116,7 @@ Exam::Checked Exam::checkOnServer()
         return {false, 0, QString()};
     KeptChecks::forgetCheck(check.id);
     if (sent.outcome == ServerExam::Sent::Outcome::Refused)
-        throw BankError(QStringLiteral("Сервер банка вопросов не принял ответы этой попытки.\n") +
-                        sent.why);
+        throw BankError(ExamTexts::kAnswersRefused + sent.why);
     m_attempt.setCorrectCount(sent.graded.correct);
     return {true, sent.graded.correct, QString()};
 }
@@ -150,15 +151,15 @@ bool Exam::hasKeptChecks() const
     return m_server && !KeptChecks::of(*m_server).isEmpty();
 }
 
-std::optional<int> Exam::sendKeptChecks(const QString &folder, const QString &attempt)
+std::optional<ServerExam::Sent> Exam::sendKeptChecks(const QString &folder, const QString &attempt)
 {
     try {
         const BankSource source = BankSource::of(folder, false);
         if (!source.server || KeptChecks::of(source.server->shown()).isEmpty())
             return std::nullopt;
-        std::optional<int> graded;
-        sendKept(*examConnection(source), source.server->shown(), attempt, graded);
-        return graded;
+        std::optional<ServerExam::Sent> sent;
+        sendKept(*examConnection(source), source.server->shown(), attempt, sent);
+        return sent;
     } catch (const BankError &) {
         return std::nullopt; // the server is still away: the checks wait
     }

@@ -53,8 +53,10 @@ public:
     // Whether checks of this bank wait on this computer for the server.
     bool hasKeptChecks() const;
     // Sends the checks kept for this bank, oldest first, on a connection of the calling
-    // thread's own. What the server graded of this sitting's attempt, when it did. Never throws.
-    static std::optional<int> sendKeptChecks(const QString &folder, const QString &attempt);
+    // thread's own. What the server said to the last check of that attempt it graded or
+    // refused, when it did. Never throws.
+    static std::optional<ServerExam::Sent> sendKeptChecks(const QString &folder,
+                                                          const QString &attempt);
     // The server's id of the attempt, or this computer's for a file bank.
     const QString &attemptId() const { return m_attemptId; }
     bool isOnServer() const { return m_server.has_value(); }

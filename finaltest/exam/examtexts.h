@@ -32,6 +32,9 @@ inline const QString kTooFewQuestions =
 inline const QString kAnswersKept = QStringLiteral(
     "Сервер банка вопросов сейчас не отвечает. Ваши ответы сохранены на этом компьютере и будут "
     "проверены, когда сервер ответит; оценка появится после проверки.");
+// A check the server refused (an attempt it does not know); the server's words follow.
+inline const QString kAnswersRefused =
+    QStringLiteral("Сервер банка вопросов не принял ответы этой попытки.\n");
 // The mark of a kept check, graded by the server while the window is open; the result follows.
 inline const QString kKeptAnswersChecked = QStringLiteral("Сервер проверил сохранённые ответы: ");
 

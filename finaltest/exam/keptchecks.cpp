@@ -24,14 +24,14 @@ const QString kSuffix = QStringLiteral(".json");
 
 QJsonObject toJson(const QString &bank, const ServerExam::Check &check)
 {
-    QJsonObject object{{QStringLiteral("bank"), bank},
-                       {QStringLiteral("attempt"), check.attempt},
-                       {QStringLiteral("check"), check.id},
-                       {QStringLiteral("letters"), QJsonArray::fromStringList(check.letters)},
-                       {QStringLiteral("group"), check.group},
-                       {QStringLiteral("computer"), check.computer},
-                       {QStringLiteral("kept"), QDateTime::currentDateTimeUtc().toString(
-                                                    Qt::ISODateWithMs)}};
+    QJsonObject object{
+        {QStringLiteral("bank"), bank},
+        {QStringLiteral("attempt"), check.attempt},
+        {QStringLiteral("check"), check.id},
+        {QStringLiteral("letters"), QJsonArray::fromStringList(check.letters)},
+        {QStringLiteral("group"), check.group},
+        {QStringLiteral("computer"), check.computer},
+        {QStringLiteral("kept"), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)}};
     if (check.student)
         object.insert(QStringLiteral("student"), *check.student);
     return object;
@@ -45,28 +45,42 @@ std::optional<KeptChecks::Kept> fromFile(const QString &path)
     if (info.isSymLink() || !info.isFile() || info.size() > kMaxFileBytes ||
         !file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const QJsonObject object = QJsonDocument::fromJson(file.read(kMaxFileBytes)).object();
-    KeptChecks::Kept kept;
-    kept.path = path;
-    kept.bank = object.value(QStringLiteral("bank")).toString();
-    kept.keptAt = object.value(QStringLiteral("kept")).toString();
-    ServerExam::Check &check = kept.check;
-    check.attempt = object.value(QStringLiteral("attempt")).toString();
-    check.id = object.value(QStringLiteral("check")).toString();
-    for (const QJsonValue &letter : object.value(QStringLiteral("letters")).toArray())
-        check.letters << letter.toString();
-    if (object.contains(QStringLiteral("student")))
-        check.student = object.value(QStringLiteral("student")).toString();
-    check.group = object.value(QStringLiteral("group")).toString();
-    check.computer = object.value(QStringLiteral("computer")).toString();
-    if (kept.bank.isEmpty() || QUuid::fromString(check.id).isNull() || check.letters.isEmpty())
-        return std::nullopt;
+    std::optional<KeptChecks::Kept> kept = KeptChecks::parse(file.read(kMaxFileBytes + 1));
+    if (kept)
+        kept->path = path;
     return kept;
 }
 
 } // namespace
 
 namespace KeptChecks {
+
+std::optional<Kept> parse(const QByteArray &bytes)
+{
+    if (bytes.size() > kMaxFileBytes)
+        return std::nullopt;
+    const QJsonObject object = QJsonDocument::fromJson(bytes).object();
+    const auto text = [&object](const char *key) {
+        return object.value(QLatin1String(key)).toString();
+    };
+    Kept kept;
+    kept.bank = text("bank");
+    kept.keptAt = text("kept");
+    ServerExam::Check &check = kept.check;
+    check.attempt = text("attempt");
+    check.id = text("check");
+    for (const QJsonValue &letter : object.value(QStringLiteral("letters")).toArray())
+        check.letters << letter.toString();
+    if (object.contains(QStringLiteral("student")))
+        check.student = text("student");
+    check.group = text("group");
+    check.computer = text("computer");
+    // The file is named by the id, and the server refuses a check of no letters.
+    if (kept.bank.isEmpty() || QUuid::fromString(check.id).isNull() || check.letters.isEmpty())
+        return std::nullopt;
+    check.id = QUuid::fromString(check.id).toString(QUuid::WithoutBraces);
+    return kept;
+}
 
 QString folder()
 {

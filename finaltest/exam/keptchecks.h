@@ -2,8 +2,11 @@
 
 #include "serverexam.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
+
+#include <optional>
 
 // The checks of a test on a lab's server that wait for the server to grade them, kept on this
 // computer so that none is lost when the server does not answer or the program ends: one file
@@ -14,10 +17,14 @@ namespace KeptChecks {
 struct Kept
 {
     QString path;
-    QString bank; // the address of the bank whose server grades it
+    QString bank;   // the address of the bank whose server grades it
     QString keptAt; // when it was kept, in UTC: the order of sending
     ServerExam::Check check;
 };
+
+// A kept check as its file holds it; nothing when the bytes are no kept check (not JSON, no
+// bank, no check id, no letters, over 64 KB). Its path is left empty.
+std::optional<Kept> parse(const QByteArray &bytes);
 
 // Where they lie: excel-course/kept-checks in the user's data folder (~/.local/share).
 QString folder();

@@ -68,8 +68,8 @@ std::optional<Drawn> draw(const BankConnection &connection)
     int count = 0;
     while (query.next()) {
         if (count == Attempt::kSize)
-            throw BankError(what + QStringLiteral("\nСервер прислал больше %1 вопросов.")
-                                       .arg(Attempt::kSize));
+            throw BankError(
+                what + QStringLiteral("\nСервер прислал больше %1 вопросов.").arg(Attempt::kSize));
         drawn.attempt = query.value(0).toString();
         QuestionRecord &record = drawn.questions[size_t(count++)];
         record.nomer = query.value(1).toLongLong();
@@ -81,9 +81,9 @@ std::optional<Drawn> draw(const BankConnection &connection)
     if (count == 0)
         return std::nullopt;
     if (count != Attempt::kSize)
-        throw BankError(what + QStringLiteral("\nСервер прислал %1 вопросов из %2.")
-                                   .arg(count)
-                                   .arg(Attempt::kSize));
+        throw BankError(
+            what +
+            QStringLiteral("\nСервер прислал %1 вопросов из %2.").arg(count).arg(Attempt::kSize));
     return drawn;
 }
 

@@ -50,13 +50,16 @@ DECLARE
     -- Misses of a guessed number before the draw picks by rank instead: a bank with few gaps
     -- never gets there, one with many would otherwise guess for long.
     max_misses CONSTANT INTEGER := 200;
+    -- Guesses looked up at a time beyond those still needed, so that a few misses cost no
+    -- second look.
+    spare CONSTANT INTEGER := 8;
     low BIGINT;
     high BIGINT;
     total BIGINT;
     guess BIGINT;
-    misses INTEGER;
+    guesses BIGINT[];
+    guessed INTEGER;
     picked BIGINT[];
-    drawn_keys VARCHAR(2)[];
     new_id UUID := gen_random_uuid();
 BEGIN
     -- A question removed between its pick and its reading makes the draw start again.
@@ -67,16 +70,21 @@ BEGIN
         END IF;
         -- A number guessed in the range of numbers is taken when a question bears it and it is
         -- not drawn yet: each taken number is thus uniform among the questions still free.
+        -- Guesses are looked up in batches and taken in the order they were made, which draws
+        -- exactly as looking them up one by one would.
         picked := '{}';
-        misses := 0;
-        WHILE cardinality(picked) < draw_size AND misses < max_misses LOOP
-            guess := low + floor(random() * (high - low + 1))::BIGINT;
-            IF guess <> ALL (picked) AND EXISTS (SELECT 1 FROM Test t WHERE t.Nomer = guess) THEN
-                picked := picked || guess;
-            ELSE
-                misses := misses + 1;
-            END IF;
+        guessed := 0;
+        WHILE cardinality(picked) < draw_size AND guessed - cardinality(picked) < max_misses LOOP
+            SELECT array_agg(low + floor(random() * (high - low + 1))::BIGINT) INTO guesses
+                FROM generate_series(1, draw_size - cardinality(picked) + spare);
+            SELECT picked || coalesce(array_agg(f.n ORDER BY f.i), '{}') INTO picked
+                FROM (SELECT g.n, min(g.i) AS i
+                      FROM unnest(guesses) WITH ORDINALITY AS g (n, i)
+                      WHERE g.n <> ALL (picked) AND EXISTS (SELECT 1 FROM Test t WHERE t.Nomer = g.n)
+                      GROUP BY g.n) AS f;
+            guessed := guessed + cardinality(guesses);
         END LOOP;
+        picked := picked[1:draw_size];
         IF cardinality(picked) < draw_size THEN
             SELECT count(*) INTO total FROM Test;
             IF total < draw_size THEN
@@ -90,10 +98,11 @@ BEGIN
                 END IF;
             END LOOP;
         END IF;
-        SELECT array_agg(t.Otvet ORDER BY p.i) INTO drawn_keys
-            FROM unnest(picked) WITH ORDINALITY AS p (n, i) JOIN Test t ON t.Nomer = p.n;
-        IF cardinality(drawn_keys) = draw_size THEN
-            INSERT INTO ExamAttempt (Id, Began, Questions, Keys) VALUES (new_id, now(), picked, drawn_keys);
+        INSERT INTO ExamAttempt (Id, Began, Questions, Keys)
+            SELECT new_id, now(), picked, array_agg(t.Otvet ORDER BY p.i)
+            FROM unnest(picked) WITH ORDINALITY AS p (n, i) JOIN Test t ON t.Nomer = p.n
+            HAVING count(*) = draw_size;
+        IF FOUND THEN
             RETURN QUERY
                 SELECT new_id, t.Nomer, t.Vopros, t.OtvetA, t.OtvetB, t.OtvetC, t.OtvetD, t.OtvetE
                 FROM unnest(picked) WITH ORDINALITY AS p (n, i) JOIN Test t ON t.Nomer = p.n

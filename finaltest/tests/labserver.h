@@ -80,6 +80,32 @@ inline bool admin(const QString &database, const QStringList &statements, QStrin
     return ok;
 }
 
+// The administrator's answer to one statement in a database: its first column, row after row;
+// a failure as one row that says so.
+inline QStringList adminRows(const QString &database, const QString &sql)
+{
+    QStringList rows;
+    const QString name = QStringLiteral("labserver-admin-rows");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        db.setHostName(fileIn(QStringLiteral("socket")));
+        db.setPort(port());
+        db.setUserName(QStringLiteral("course_admin"));
+        db.setDatabaseName(database);
+        if (db.open()) {
+            QSqlQuery query(db);
+            if (!query.exec(sql))
+                rows << QStringLiteral("failed: ") + query.lastError().text();
+            while (query.next())
+                rows << query.value(0).toString();
+        } else {
+            rows << QStringLiteral("failed: ") + db.lastError().text();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return rows;
+}
+
 // Runs one of the lab's scripts (labbank.sql, labbank-upgrade.sql …) with psql in a database,
 // as the server's administrator does, for the two roles of the test server; false, with psql's
 // words in *error, when it fails.

@@ -60,27 +60,10 @@ private:
     QString m_name;
 };
 
-// The administrator's answer to one statement: its first column, row after row.
+// The administrator's answer to one statement in the test's database.
 QStringList adminRows(const QString &sql, const QString &database = kDatabase)
 {
-    QStringList rows;
-    const QString name = QStringLiteral("labexam-admin");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-        db.setHostName(LabServer::fileIn(QStringLiteral("socket")));
-        db.setPort(LabServer::port());
-        db.setUserName(QStringLiteral("course_admin"));
-        db.setDatabaseName(database);
-        if (db.open()) {
-            QSqlQuery query(db);
-            if (!query.exec(sql))
-                rows << QStringLiteral("failed: ") + query.lastError().text();
-            while (query.next())
-                rows << query.value(0).toString();
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
-    return rows;
+    return LabServer::adminRows(database, sql);
 }
 
 // Everything a student must not be able to change, as the administrator sees it: each table's
@@ -110,8 +93,8 @@ QStringList everything(const QString &database = kDatabase)
 // The keys of a drawn attempt, as the server keeps them.
 QStringList keysOf(const QString &attempt)
 {
-    return adminRows(QStringLiteral("SELECT unnest(Keys) FROM ExamAttempt WHERE Id = '%1'")
-                         .arg(attempt));
+    return adminRows(
+        QStringLiteral("SELECT unnest(Keys) FROM ExamAttempt WHERE Id = '%1'").arg(attempt));
 }
 
 // Letters for the keys with exactly `right` of them right, the first ones.
@@ -194,7 +177,8 @@ private slots:
             << "CREATE OR REPLACE FUNCTION course_check(uuid, uuid, text[], text, text, text, "
                "OUT correct integer, OUT mark integer, OUT check_no integer) LANGUAGE sql AS "
                "'SELECT 20, 5, 1'";
-        QTest::newRow("take the draw over") << "ALTER FUNCTION course_draw() OWNER TO course_reader";
+        QTest::newRow("take the draw over")
+            << "ALTER FUNCTION course_draw() OWNER TO course_reader";
         QTest::newRow("run the check with one's own rights")
             << "ALTER FUNCTION course_check(uuid, uuid, text[], text, text, text) SECURITY INVOKER";
         QTest::newRow("change the check's search path")
@@ -399,11 +383,12 @@ private slots:
     {
         const QString old = QStringLiteral("tst_labexam_old");
         QString error;
-        QVERIFY2(LabServer::admin(QStringLiteral("postgres"),
-                                  {QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(old),
-                                   QStringLiteral("CREATE DATABASE %1").arg(old)},
-                                  &error),
-                 qPrintable(error));
+        QVERIFY2(
+            LabServer::admin(QStringLiteral("postgres"),
+                             {QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(old),
+                              QStringLiteral("CREATE DATABASE %1").arg(old)},
+                             &error),
+            qPrintable(error));
         QVERIFY2(LabServer::runScript(old, QStringLiteral(EARLIER_LAB_SQL), &error),
                  qPrintable(error));
         std::vector<qint64> bank = numbers(3, 60, 2);
@@ -429,16 +414,18 @@ private slots:
         for (const QString &sql :
              {"SELECT Otvet FROM Test", "SELECT * FROM Journal", "SELECT nextval('test_nomer_seq')",
               "INSERT INTO Journal (Attempt, CheckNo, Student, Grp, Computer, Began, Checked, "
-              "Correct, Mark, Questions, Answers, Keys) VALUES ('x', 1, 'x', 'x', 'x', 'x', 'x', 20, "
+              "Correct, Mark, Questions, Answers, Keys) VALUES ('x', 1, 'x', 'x', 'x', 'x', 'x', "
+              "20, "
               "5, '', '', '')"})
             QVERIFY2(!student.run(sql), qPrintable(sql));
 
         const std::optional<QStringList> drawn =
             student.run(QStringLiteral("SELECT DISTINCT attempt FROM course_draw()"));
         QVERIFY(drawn && drawn->size() == 1);
-        const QStringList keys = adminRows(
-            QStringLiteral("SELECT unnest(Keys) FROM ExamAttempt WHERE Id = '%1'").arg(drawn->first()),
-            old);
+        const QStringList keys =
+            adminRows(QStringLiteral("SELECT unnest(Keys) FROM ExamAttempt WHERE Id = '%1'")
+                          .arg(drawn->first()),
+                      old);
         const std::optional<QStringList> graded = student.run(
             QStringLiteral("SELECT correct FROM course_check('%1', gen_random_uuid(), %2, 'Новый', "
                            "'9А', 'pc')")

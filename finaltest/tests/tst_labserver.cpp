@@ -166,28 +166,9 @@ int keptFiles()
 // The server's journal as the administrator reads it: "student group check correct mark".
 QStringList journalRows()
 {
-    QStringList rows;
-    const QString name = QStringLiteral("journal-rows");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-        db.setHostName(LabServer::fileIn(QStringLiteral("socket")));
-        db.setPort(LabServer::port());
-        db.setUserName(QStringLiteral("course_admin"));
-        db.setDatabaseName(kDatabase);
-        if (db.open()) {
-            QSqlQuery query(db);
-            query.exec(QStringLiteral("SELECT Student, Grp, CheckNo, Correct, Mark FROM Journal "
-                                      "ORDER BY Nomer"));
-            while (query.next())
-                rows << QStringLiteral("%1 %2 %3 %4 %5")
-                            .arg(query.value(0).toString(), query.value(1).toString())
-                            .arg(query.value(2).toInt())
-                            .arg(query.value(3).toInt())
-                            .arg(query.value(4).toInt());
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
-    return rows;
+    return LabServer::adminRows(kDatabase,
+                                QStringLiteral("SELECT concat_ws(' ', Student, Grp, CheckNo, "
+                                               "Correct, Mark) FROM Journal ORDER BY Nomer"));
 }
 
 QProcess *startChild(QObject *parent, const QStringList &arguments)
@@ -286,9 +267,17 @@ private slots:
 
     // The server killed while a student answers: the attempt goes on with its twenty questions,
     // and at «Проверить» the window says the answers are kept. The server back, the window sends
-    // them by itself and shows the mark; the journal holds that check once.
+    // them by itself and shows the mark; the journal holds that check once. A server that lost
+    // the attempt meanwhile (its database made anew) refuses them, and the window says so.
+    void checkWhileTheServerIsAwayIsGradedOnce_data()
+    {
+        QTest::addColumn<bool>("attemptLost");
+        QTest::newRow("graded") << false;
+        QTest::newRow("the attempt lost on the server") << true;
+    }
     void checkWhileTheServerIsAwayIsGradedOnce()
     {
+        QFETCH(bool, attemptLost);
         LabServer::BankPlace place(true, kDatabase, numbersUpTo(25), /*teacher=*/false);
         QVERIFY2(place.ready, qPrintable(place.error));
         ProgramWindows windows(place.folder());
@@ -308,13 +297,26 @@ private slots:
         QCOMPARE(keptFiles(), 1);
 
         QVERIFY(LabServer::control(QStringLiteral("restart")));
-        const MessageBoxes after = answerMessageBoxes([&] {
-            QTRY_VERIFY_WITH_TIMEOUT(keptFiles() == 0 && textOf(&testing, "Edit1") == "20", 40000);
-        });
+        if (attemptLost)
+            QVERIFY(LabServer::admin(kDatabase, {"DELETE FROM ExamAttempt"}));
+        // The window's own sending, every ten seconds, ends in a box.
+        MessageBoxes after;
+        const QDeadlineTimer deadline(40000);
+        while (after.count() == 0 && !deadline.hasExpired())
+            after = answerMessageBoxes([] { QTest::qWait(100); });
         QCOMPARE(after.count(), 1);
-        QCOMPARE(after.first().text,
-                 kKeptAnswersChecked + QStringLiteral("20") + Attempt::markText(20));
-        QCOMPARE(journalRows(), QStringList{QStringLiteral("Петров 9Б 1 20 5")});
+        QCOMPARE(keptFiles(), 0);
+        if (attemptLost) {
+            QCOMPARE(after.first().icon, QMessageBox::Critical);
+            QVERIFY2(after.first().text.startsWith(kAnswersRefused),
+                     qPrintable(after.first().text));
+            QCOMPARE(journalRows(), QStringList());
+        } else {
+            QCOMPARE(after.first().text,
+                     kKeptAnswersChecked + QStringLiteral("20") + Attempt::markText(20));
+            QCOMPARE(textOf(&testing, "Edit1"), QStringLiteral("20"));
+            QCOMPARE(journalRows(), QStringList{QStringLiteral("Петров 9Б 1 20 5")});
+        }
     }
 
     // A check kept while the server was away, the program then ended: the next start of the

@@ -419,17 +419,21 @@ void TestingWindow::sendKeptChecks()
     }
     // The sending makes a connection of its own in its thread, so that a server that does not
     // answer never holds up the window.
-    auto graded = std::make_shared<std::optional<int>>();
-    m_sender = QThread::create([graded, folder = m_folder, attempt = m_exam.attemptId()] {
-        *graded = Exam::sendKeptChecks(folder, attempt);
+    auto sent = std::make_shared<std::optional<ServerExam::Sent>>();
+    m_sender = QThread::create([sent, folder = m_folder, attempt = m_exam.attemptId()] {
+        *sent = Exam::sendKeptChecks(folder, attempt);
     });
-    connect(m_sender, &QThread::finished, this, [this, graded, attempt = m_exam.attemptId()] {
+    connect(m_sender, &QThread::finished, this, [this, sent, attempt = m_exam.attemptId()] {
         m_sender->deleteLater();
         m_sender = nullptr;
         if (!m_exam.hasKeptChecks())
             m_keptTimer->stop();
-        if (*graded && attempt == m_exam.attemptId())
-            showResult(**graded, kKeptAnswersChecked);
+        if (!*sent || attempt != m_exam.attemptId())
+            return;
+        if ((*sent)->outcome == ServerExam::Sent::Outcome::Graded)
+            showResult((*sent)->graded.correct, kKeptAnswersChecked);
+        else
+            showError(this, kAnswersRefused + (*sent)->why);
     });
     m_sender->start();
 }
