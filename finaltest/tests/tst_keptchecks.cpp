@@ -87,7 +87,8 @@ private slots:
                  QFile::Permissions());
 
         // Without a name (the journal off), it stays without one.
-        ServerExam::Check anonymous = aCheck(QStringLiteral("77777777-2222-3333-4444-555555555555"));
+        ServerExam::Check anonymous =
+            aCheck(QStringLiteral("77777777-2222-3333-4444-555555555555"));
         anonymous.student.reset();
         KeptChecks::keep(kBank, anonymous);
         QVERIFY(!KeptChecks::of(kBank).last().check.student);
@@ -142,12 +143,13 @@ private slots:
         writeFile(outside, goodFile());
         const QDir folder(KeptChecks::folder());
         QVERIFY(QFile::link(outside, folder.filePath("aaaaaaaa-9a3d-4089-b995-c50176fb4b16.json")));
-        QCOMPARE(mkfifo(qPrintable(folder.filePath("bbbbbbbb-9a3d-4089-b995-c50176fb4b16.json")),
-                        0600),
-                 0);
+        QCOMPARE(
+            mkfifo(qPrintable(folder.filePath("bbbbbbbb-9a3d-4089-b995-c50176fb4b16.json")), 0600),
+            0);
         QVERIFY(folder.mkdir("cccccccc-9a3d-4089-b995-c50176fb4b16.json"));
         QCOMPARE(KeptChecks::of(kBank).size(), 0);
-        QCOMPARE(folder.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size(), 3);
+        QCOMPARE(folder.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size(),
+                 3);
     }
 
     // A folder that cannot be made: the check is not kept, and the student is told so.
