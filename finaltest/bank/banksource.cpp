@@ -135,13 +135,19 @@ void BankConnection::run(QSqlQuery &query, const QString &sql, const QVariantLis
 
 void BankConnection::fail(const QString &what, const QSqlError &error) const
 {
+    if (reconnectIfLost())
+        BankQuery::fail(what + QLatin1Char('\n') + kConnectionLost, error);
+    BankQuery::fail(what, error);
+}
+
+bool BankConnection::reconnectIfLost() const
+{
     // A server that went away and came back leaves this connection broken for good: connect
     // again, so that the next operation works once the server answers.
-    if (m_server && BankServer::isConnectionLost(db())) {
-        BankServer::reconnect(m_name, m_serverAccess);
-        BankQuery::fail(what + QLatin1Char('\n') + kConnectionLost, error);
-    }
-    BankQuery::fail(what, error);
+    if (!m_server || !BankServer::isConnectionLost(db()))
+        return false;
+    BankServer::reconnect(m_name, m_serverAccess);
+    return true;
 }
 
 BankConnection::~BankConnection()

@@ -68,6 +68,9 @@ public:
     // Throws BankError: what failed, then the engine's text. A server's connection that was lost
     // is made again first, so that the next statement works once the server answers.
     [[noreturn]] void fail(const QString &what, const QSqlError &error) const;
+    // After a failed statement: whether a server's connection was lost, in which case it is
+    // made again (quietly, when the server is still away).
+    bool reconnectIfLost() const;
 
 private:
     QString m_name;

@@ -27,6 +27,7 @@ public:
     Exam(const Exam &) = delete;
     Exam &operator=(const Exam &) = delete;
 
+    const QString &folder() const { return m_folder; }
     // The file bank's handle, set up for reading only.
     QuestionBank &bank() { return m_bank; }
     // Who sits the test, when the results journal is on: each check then goes into the journal.

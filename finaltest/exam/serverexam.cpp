@@ -34,6 +34,28 @@ constexpr std::chrono::seconds kAnswerLimit{BankServer::kExamTimeoutSeconds};
 const QString kNoAnswer = QStringLiteral("Сервер банка вопросов не ответил за %1 секунд.")
                               .arg(BankServer::kExamTimeoutSeconds);
 
+// How a statement sent to the server ended.
+enum class Answer { Ran, Failed, TimedOut };
+
+// Runs the statement, cut off when the server does not answer within the limit; the connection
+// is then closed, to be made again at the next statement, when the server may answer.
+Answer runWithin(const BankConnection &connection, QSqlQuery &query, const QString &sql)
+{
+    bool ran = false;
+    bool expired = false;
+    {
+        const ServerDeadline deadline(connection.db(), kAnswerLimit);
+        ran = connection.exec(query, sql);
+        expired = deadline.expired();
+    }
+    if (ran)
+        return Answer::Ran;
+    if (!expired)
+        return Answer::Failed;
+    connection.db().close();
+    return Answer::TimedOut;
+}
+
 bool isUuid(const QString &text)
 {
     return !QUuid::fromString(text).isNull();
@@ -48,21 +70,12 @@ std::optional<Drawn> draw(const BankConnection &connection)
     const QString what = QStringLiteral("Не удалось выбрать вопросы теста на сервере.");
     QSqlQuery query = connection.newQuery();
     query.setForwardOnly(true);
-    bool drew = false;
-    bool expired = false;
-    {
-        const ServerDeadline deadline(connection.db(), kAnswerLimit);
-        drew = connection.exec(query, QStringLiteral("SELECT attempt, nomer, vopros, otveta, "
-                                                     "otvetb, otvetc, otvetd, otvete FROM "
-                                                     "course_draw()"));
-        expired = deadline.expired();
-    }
-    if (expired) {
-        // Cut off: made again at the next statement, when the server may answer.
-        connection.db().close();
+    const Answer answer = runWithin(connection, query,
+                                    QStringLiteral("SELECT attempt, nomer, vopros, otveta, otvetb, "
+                                                   "otvetc, otvetd, otvete FROM course_draw()"));
+    if (answer == Answer::TimedOut)
         throw BankError(what + QLatin1Char('\n') + kNoAnswer);
-    }
-    if (!drew)
+    if (answer == Answer::Failed)
         connection.fail(what, query.lastError());
     Drawn drawn;
     int count = 0;
@@ -114,21 +127,13 @@ Sent check(const BankConnection &connection, const Check &check)
                      QUuid::fromString(check.id).toString(QUuid::WithoutBraces),
                      letters.join(QLatin1Char(',')), literal(db, check.student),
                      literal(db, check.group), literal(db, check.computer));
-        bool checked = false;
-        bool expired = false;
-        {
-            const ServerDeadline deadline(db, kAnswerLimit);
-            checked = connection.exec(query, sql) && query.next();
-            expired = deadline.expired();
-        }
-        if (checked) {
+        const Answer answer = runWithin(connection, query, sql);
+        if (answer == Answer::Ran && query.next()) {
             sent.outcome = Sent::Outcome::Graded;
             sent.graded = {query.value(0).toInt(), query.value(1).toInt(), query.value(2).toInt()};
             return sent;
         }
-        if (expired) {
-            // Cut off: made again at the next sending, when the server may answer.
-            QSqlDatabase(db).close();
+        if (answer == Answer::TimedOut) {
             sent.why = kNoAnswer;
             return sent;
         }
@@ -136,9 +141,9 @@ Sent check(const BankConnection &connection, const Check &check)
         sent.why = BankServer::engineText(error);
         if (error.nativeErrorCode().startsWith(kRefusedCodes))
             sent.outcome = Sent::Outcome::Refused;
-        else if (BankServer::isConnectionLost(db))
-            // Made again now, so that the next sending finds the server when it is back.
-            BankServer::reconnect(db.connectionName(), BankServer::Access::Exam);
+        else
+            // Made again now when lost, so that the next sending finds the server once it is back.
+            connection.reconnectIfLost();
     } catch (const BankError &e) {
         sent.why = e.text();
     }

@@ -52,19 +52,31 @@ inline QString address(const QString &role, const QString &database)
     return QStringLiteral("postgresql://%1@127.0.0.1:%2/%3").arg(role).arg(port()).arg(database);
 }
 
-// Runs statements as the server's administrator in a database; false, with the server's words
-// in *error, when one fails.
-inline bool admin(const QString &database, const QStringList &statements, QString *error = nullptr)
+// Runs `work` on a connection of the server's administrator to a database, through the socket,
+// and removes the connection after it.
+template <typename Work> void asAdmin(const QString &database, Work work)
 {
     const QString name = QStringLiteral("labserver-admin");
-    bool ok = true;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
         db.setHostName(fileIn(QStringLiteral("socket")));
         db.setPort(port());
         db.setUserName(QStringLiteral("course_admin"));
         db.setDatabaseName(database);
-        ok = db.open();
+        db.open();
+        work(db);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+// Runs statements as the server's administrator in a database; false, with the server's words
+// in *error, when one fails.
+inline bool admin(const QString &database, const QStringList &statements, QString *error = nullptr)
+{
+    bool ok = false;
+    asAdmin(database, [&](QSqlDatabase &db) {
+        ok = db.isOpen();
         QSqlQuery query(db);
         for (const QString &sql : statements) {
             if (!ok)
@@ -72,11 +84,8 @@ inline bool admin(const QString &database, const QStringList &statements, QStrin
             ok = query.exec(sql);
         }
         if (!ok && error)
-            *error = db.lastError().isValid() && !db.isOpen() ? db.lastError().text()
-                                                              : query.lastError().text();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
+            *error = db.isOpen() ? query.lastError().text() : db.lastError().text();
+    });
     return ok;
 }
 
@@ -85,24 +94,17 @@ inline bool admin(const QString &database, const QStringList &statements, QStrin
 inline QStringList adminRows(const QString &database, const QString &sql)
 {
     QStringList rows;
-    const QString name = QStringLiteral("labserver-admin-rows");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-        db.setHostName(fileIn(QStringLiteral("socket")));
-        db.setPort(port());
-        db.setUserName(QStringLiteral("course_admin"));
-        db.setDatabaseName(database);
-        if (db.open()) {
-            QSqlQuery query(db);
-            if (!query.exec(sql))
-                rows << QStringLiteral("failed: ") + query.lastError().text();
-            while (query.next())
-                rows << query.value(0).toString();
-        } else {
+    asAdmin(database, [&](QSqlDatabase &db) {
+        if (!db.isOpen()) {
             rows << QStringLiteral("failed: ") + db.lastError().text();
+            return;
         }
-    }
-    QSqlDatabase::removeDatabase(name);
+        QSqlQuery query(db);
+        if (!query.exec(sql))
+            rows << QStringLiteral("failed: ") + query.lastError().text();
+        while (query.next())
+            rows << query.value(0).toString();
+    });
     return rows;
 }
 

@@ -71,7 +71,7 @@ QStringList adminRows(const QString &sql, const QString &database = kDatabase)
 QStringList everything(const QString &database = kDatabase)
 {
     QStringList all;
-    for (const QString &table : {"Test", "Journal", "ExamAttempt", "ExamCheck"})
+    for (const char *table : {"Test", "Journal", "ExamAttempt", "ExamCheck"})
         all << adminRows(QStringLiteral("SELECT coalesce(md5(string_agg(t::text, '|' ORDER BY "
                                         "t::text)), '-') FROM %1 t")
                              .arg(table),
@@ -411,7 +411,7 @@ private slots:
             QCOMPARE(everything(old).mid(0, 2) + everything(old).mid(4, 1), rows);
         }
         Session student(QStringLiteral("course_reader"), old);
-        for (const QString &sql :
+        for (const char *sql :
              {"SELECT Otvet FROM Test", "SELECT * FROM Journal", "SELECT nextval('test_nomer_seq')",
               "INSERT INTO Journal (Attempt, CheckNo, Student, Grp, Computer, Began, Checked, "
               "Correct, Mark, Questions, Answers, Keys) VALUES ('x', 1, 'x', 'x', 'x', 'x', 'x', "

@@ -122,7 +122,7 @@ void announceValue(QLineEdit *edit)
 } // namespace
 
 TestingWindow::TestingWindow(const QString &bankFolder, QWidget *parent)
-    : QWidget(parent), m_folder(bankFolder), m_exam(bankFolder)
+    : QWidget(parent), m_exam(bankFolder)
 {
     static const bool silentFactory = [] {
         QAccessible::installFactory(silentControls);
@@ -420,7 +420,7 @@ void TestingWindow::sendKeptChecks()
     // The sending makes a connection of its own in its thread, so that a server that does not
     // answer never holds up the window.
     auto sent = std::make_shared<std::optional<ServerExam::Sent>>();
-    m_sender = QThread::create([sent, folder = m_folder, attempt = m_exam.attemptId()] {
+    m_sender = QThread::create([sent, folder = m_exam.folder(), attempt = m_exam.attemptId()] {
         *sent = Exam::sendKeptChecks(folder, attempt);
     });
     connect(m_sender, &QThread::finished, this, [this, sent, attempt = m_exam.attemptId()] {

@@ -57,7 +57,6 @@ private:
     // Sends the checks that wait for the server, away from the window's thread, while any wait.
     void sendKeptChecks();
 
-    QString m_folder;
     Exam m_exam;
     QTimer *m_keptTimer = nullptr;
     QThread *m_sender = nullptr;
