@@ -48,6 +48,12 @@ PAGES = [
     ("8_4", "НАЗНАЧЕНИЕ МАКРОСУ КОМАНДЫ МЕНЮ,КНОПКИ,КОМБИНАЦИИ КЛАВИШ"),
 ]
 
+# Демонстрации вне меню: их открывают из раздела теории, и обратная ссылка ведёт туда же.
+# Файл, заголовок, строка «где я», раздел (ссылка class="prev").
+EXTRA = [
+    ("7.4-text-columns", "ТЕКСТ ПО СТОЛБЦАМ", "Теория → Глава 7. Обмен данными", "../teoria/7/7.4.html"),
+]
+
 MIN_STEPS, MAX_STEPS = 8, 25
 DEFAULT_COLS, DEFAULT_ROWS = 8, 12
 DEFAULT_TABS = ["Файл", "Главная", "Вставка", "Разметка страницы", "Формулы", "Данные", "Рецензирование", "Вид"]
@@ -422,13 +428,17 @@ class Checker:
         p.feed(raw)
         name = os.path.basename(self.path)[:-5]
         captions = dict(PAGES)
+        extra = {n: (c, crumbs, section) for n, c, crumbs, section in EXTRA}
         group = name.split("_")[0]
-        if name not in captions:
-            self.err("такой страницы нет в меню «ВИДЕОМАТЕРИАЛ»")
+        if name in extra:
+            captions[name], want_crumbs, section = extra[name]
+        elif name not in captions:
+            self.err("такой страницы нет ни в меню «ВИДЕОМАТЕРИАЛ», ни в списке EXTRA")
             return
+        else:
+            want_crumbs = "Видеоматериал → " + GROUPS[group]
         if norm(p.title) != captions[name] or norm(p.h1) != captions[name]:
             self.err("<title> и <h1> должны быть «%s»" % captions[name])
-        want_crumbs = "Видеоматериал → " + GROUPS[group]
         if norm(p.crumbs) != want_crumbs:
             self.err("строка <p class=\"crumbs\"> должна быть «%s»" % want_crumbs)
         if [src for src in p.scripts if src.startswith("../player")] != PLAYER_SCRIPTS:
@@ -438,11 +448,14 @@ class Checker:
             self.err("нужна одна таблица стилей ../course.css")
         if not p.has_demo_div:
             self.err("нет <div class=\"demo\"> для проигрывателя")
-        order = [n for n, _ in PAGES if n.split("_")[0] == group]
-        i = order.index(name)
-        want = {"prev": order[i - 1] + ".html" if i > 0 else None,
-                "next": order[i + 1] + ".html" if i + 1 < len(order) else None,
-                "gloss": "../teoria/slov.html"}
+        if name in extra:
+            want = {"prev": section, "next": None, "gloss": "../teoria/slov.html"}
+        else:
+            order = [n for n, _ in PAGES if n.split("_")[0] == group]
+            i = order.index(name)
+            want = {"prev": order[i - 1] + ".html" if i > 0 else None,
+                    "next": order[i + 1] + ".html" if i + 1 < len(order) else None,
+                    "gloss": "../teoria/slov.html"}
         for k, v in want.items():
             got = p.links.get(k, (None, ""))[0]
             if got != v:
