@@ -4,6 +4,7 @@
     python3 course/tools/check.py            # разметка, ссылки, навигация, самотесты, рисунки
     python3 course/tools/check.py --browser  # и ещё: course.js в Chromium и ширина страниц в 1015 px
     python3 course/tools/check.py --strict   # ссылка на ещё не написанную страницу — ошибка
+    python3 course/tools/check.py --quiz-report  # и сводка самотестов: длина и позиции верных ответов
 
 Выход с кодом 1, если есть ошибки. Ссылки на страницы меню, которых пока нет, по умолчанию
 только перечисляются как предупреждения.
@@ -19,6 +20,8 @@ import sys
 import tempfile
 import xml.etree.ElementTree as ET
 from html.parser import HTMLParser
+
+import quizrules
 
 COURSE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -350,6 +353,10 @@ def check_nav(path, root, report, rel, order):
             report.error(path, "навигация: ссылка class=\"%s\" должна вести на %s, а ведёт на %s" % (cls, want or "— (её не должно быть)", got or "— (её нет)"))
 
 
+# Самотесты глав, собранные при обходе: правила против угадывания смотрят на все главы сразу.
+QUIZZES = []
+
+
 def check_page(path, report, strict):
     raw, root = parse_html(path, report)
     rel_teoria = os.path.relpath(path, os.path.join(COURSE, "teoria")).replace(os.sep, "/")
@@ -412,6 +419,9 @@ def check_page(path, report, strict):
             check_quiz(path, root, report)
         elif m.group(2) != "0.html" and not root.find_all("section", "think"):
             report.error(path, "нет блока <section class=\"think\"> с вопросами для размышления")
+    quizrules.check_answers(root, lambda msg: report.error(path, msg), lambda msg: report.warn(path, msg))
+    if re.match(r"^\d+/t\d+\.html$", rel_teoria):
+        QUIZZES.append((path, "Глава " + rel_teoria.split("/")[0], root))
 
 
 def check_svg(path, report):
@@ -480,6 +490,7 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--strict", action="store_true", help="ссылка на ненаписанную страницу — ошибка")
     ap.add_argument("--browser", action="store_true", help="проверить course.js и ширину страниц в Chromium")
+    ap.add_argument("--quiz-report", action="store_true", help="сводка самотестов по главам: длина и позиции верных ответов")
     args = ap.parse_args()
     report = Report()
     pages = []
@@ -494,6 +505,7 @@ def main():
                 check_page(full, report, args.strict)
             elif name.endswith(".svg"):
                 check_svg(full, report)
+    quizrules.check_quizzes(QUIZZES, report.error, print if args.quiz_report else None)
     player = os.path.join(COURSE, "player")
     scripts = sorted(os.path.join("player", f) for f in os.listdir(player) if f.endswith(".js"))
     for name in ["course.css", "course.js"] + scripts:
