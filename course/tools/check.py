@@ -274,8 +274,15 @@ def check_quiz(path, root, report):
         return
     for form in forms:
         questions = form.find_all("fieldset", "question")
-        if not 8 <= len(questions) <= 12:
-            report.error(path, "в самотесте %d вопросов, нужно от 8 до 12" % len(questions))
+        # Разделы главы сверх меню приносят свои вопросы: до двух на каждый, к которому ведёт самотест.
+        chapter = os.path.basename(os.path.dirname(path))
+        in_menu = {p for p, _ in MENU}
+        extra = {a.attrs.get("href") for a in root.find_all("a")
+                 if re.match(r"^\d+\.\d+\.html$", a.attrs.get("href") or "")
+                 and "%s/%s" % (chapter, a.attrs.get("href")) not in in_menu}
+        most = 12 + 2 * len(extra)
+        if not 8 <= len(questions) <= most:
+            report.error(path, "в самотесте %d вопросов, нужно от 8 до %d" % (len(questions), most))
         multiple = 0
         names = set()
         for i, fs in enumerate(questions, 1):
