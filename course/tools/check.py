@@ -426,7 +426,7 @@ def check_page(path, report, strict):
             check_quiz(path, root, report)
         elif m.group(2) != "0.html" and not root.find_all("section", "think"):
             report.error(path, "нет блока <section class=\"think\"> с вопросами для размышления")
-    quizrules.check_answers(root, lambda msg: report.error(path, msg), lambda msg: report.warn(path, msg))
+    quizrules.check_answers(root, lambda msg: report.error(path, msg))
     if re.match(r"^\d+/t\d+\.html$", rel_teoria):
         QUIZZES.append((path, "Глава " + rel_teoria.split("/")[0], root))
 

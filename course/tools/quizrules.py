@@ -174,10 +174,10 @@ def check_quizzes(quizzes, error, report=None):
                          % (total.multi_longest, total.multi, total.multi_chance))
 
 
-def check_answers(root, error, warn):
-    """Ответы к вопросам для размышления одной страницы. Страница, где нет ни одного ответа, —
-    предупреждение (ответы пишутся глава за главой); страница, где ответы есть не у всех
-    вопросов, и неверная разметка ответа — ошибки."""
+def check_answers(root, error):
+    """Ответы к вопросам для размышления (и к контрольным вопросам лабораторной) одной страницы:
+    вопрос без ответа и неверная разметка ответа — ошибки. Ученик, который занимается один,
+    должен иметь возможность себя проверить, поэтому пропусков не бывает."""
     items = []
     for section in root.find_all("section", "think"):
         for ol in section.find_all("ol"):
@@ -206,7 +206,6 @@ def check_answers(root, error, warn):
             error("вопрос для размышления %d: ответ пуст — нужен <p> с текстом ответа" % i)
         if "open" in details.attrs:
             error("вопрос для размышления %d: ответ не должен быть раскрыт заранее (атрибут open)" % i)
-    if missing and len(missing) == len(items):
-        warn("вопросы для размышления без ответов (%d): добавьте <details class=\"answer\">" % len(items))
-    elif missing:
-        error("нет ответа у вопросов для размышления %s" % ", ".join(map(str, missing)))
+    if missing:
+        error("нет ответа у вопросов для размышления %s: добавьте в <li> <details class=\"answer\">"
+              "<summary>%s</summary><p>…</p></details>" % (", ".join(map(str, missing)), SUMMARY))

@@ -121,40 +121,39 @@ GOOD = 'Вопрос?<details class="answer"><summary>Показать отве�
 
 class Answers(unittest.TestCase):
     def test_cases(self):
-        # (название, вопросы, ошибки, предупреждения) — слова, которые должны быть в сообщениях.
+        # (название, вопросы, ошибки) — слова, которые должны быть в сообщениях.
         cases = [
-            ("все ответы на месте", [GOOD, GOOD], [], []),
-            ("ни одного ответа", ["Вопрос?", "Ещё вопрос?"], [], ["без ответов (2)"]),
-            ("ответа нет у второго", [GOOD, "Вопрос?", GOOD], ["нет ответа у вопросов для размышления 2"], []),
+            ("все ответы на месте", [GOOD, GOOD], []),
+            ("ни одного ответа", ["Вопрос?", "Ещё вопрос?"], ["нет ответа у вопросов для размышления 1, 2"]),
+            ("ответа нет у второго", [GOOD, "Вопрос?", GOOD], ["нет ответа у вопросов для размышления 2"]),
             ("другая надпись", ['В?<details class="answer"><summary>Ответ</summary><p>А.</p></details>', GOOD],
-             ["<summary>Показать ответ</summary>"], []),
+             ["<summary>Показать ответ</summary>"]),
             ("пустой ответ", ['В?<details class="answer"><summary>Показать ответ</summary><p> </p></details>', GOOD],
-             ["ответ пуст"], []),
+             ["ответ пуст"]),
             ("только summary", ['В?<details class="answer"><summary>Показать ответ</summary></details>', GOOD],
-             ["ответ пуст"], []),
+             ["ответ пуст"]),
             ("без класса answer", ['В?<details><summary>Показать ответ</summary><p>А.</p></details>', GOOD],
-             ["class=\"answer\"", "нет ответа у вопросов для размышления 1"], []),
+             ["class=\"answer\"", "нет ответа у вопросов для размышления 1"]),
             ("раскрыт заранее", ['В?<details class="answer" open><summary>Показать ответ</summary><p>А.</p></details>', GOOD],
-             ["атрибут open"], []),
+             ["атрибут open"]),
             ("внутри абзаца", ['<p>В?<details class="answer"><summary>Показать ответ</summary><p>А.</p></details></p>', GOOD],
-             ["прямо в <li>"], []),
+             ["прямо в <li>"]),
             ("два ответа", [GOOD + '<details class="answer"><summary>Показать ответ</summary><p>Б.</p></details>', GOOD],
-             ["ответов 2"], []),
+             ["ответов 2"]),
         ]
-        for name, items, want_errors, want_warnings in cases:
+        for name, items, wanted in cases:
             with self.subTest(name):
-                errors, warnings = [], []
-                quizrules.check_answers(page(items), errors.append, warnings.append)
-                for kind, got, wanted in (("ошибки", errors, want_errors), ("предупреждения", warnings, want_warnings)):
-                    if not wanted:
-                        self.assertEqual(got, [], kind)
-                    for word in wanted:
-                        self.assertIn(word, " | ".join(got), kind)
+                errors = []
+                quizrules.check_answers(page(items), errors.append)
+                if not wanted:
+                    self.assertEqual(errors, [])
+                for word in wanted:
+                    self.assertIn(word, " | ".join(errors))
 
     def test_page_without_questions_is_silent(self):
-        errors, warnings = [], []
-        quizrules.check_answers(parse("<p>Текст</p>"), errors.append, warnings.append)
-        self.assertEqual((errors, warnings), ([], []))
+        errors = []
+        quizrules.check_answers(parse("<p>Текст</p>"), errors.append)
+        self.assertEqual(errors, [])
 
 
 if __name__ == "__main__":
