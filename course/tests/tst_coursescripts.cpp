@@ -1,13 +1,16 @@
 // The course pages' scripts in the real web engine, on the pages as the course root has them:
 // every self-test graded by sets of answers, the glossary's filter, the demonstration player.
+#include "extrasections.h"
 #include "formulacases.h"
 #include "pagemap.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebEnginePage>
@@ -191,14 +194,70 @@ private slots:
         QVERIFY2(matchesResult(result, got), qPrintable(got.toString()));
     }
 
+    // The sections beyond the menu as the build copied them into the course root: the page
+    // opens under its caption, its pictures are drawn, and every page it links to is there.
+    void extraSectionsInRoot_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("caption");
+        for (const ExtraSection &section : kExtraSections)
+            QTest::newRow(section.path)
+                << QString::fromUtf8(section.path) << QString::fromUtf8(section.caption);
+    }
+    void extraSectionsInRoot()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, caption);
+        if (!QFileInfo::exists(kSource + path))
+            QSKIP("not written yet");
+        QVERIFY2(QFileInfo::exists(kRoot + path), "not copied into the course root");
+        Page page(path);
+        QVERIFY(page.loaded());
+        QCOMPARE(page.run(QStringLiteral("document.title")).toString(), caption);
+        QTRY_VERIFY(page.run(QStringLiteral("document.readyState")).toString() == "complete");
+        QCOMPARE(page.run(QStringLiteral(
+                              "Array.from(document.images).filter(function (i) {"
+                              "  return !i.complete || i.naturalWidth === 0; })"
+                              ".map(function (i) { return i.getAttribute('src'); }).join(' ')"))
+                     .toString(),
+                 QString());
+        const QStringList links =
+            page.run(QStringLiteral("Array.from(document.querySelectorAll('a[href]'))"
+                                    ".map(function (a) { return a.href; })"
+                                    ".filter(function (h) { return h.indexOf('file:') === 0; })"))
+                .toStringList();
+        QVERIFY(!links.isEmpty());
+        for (const QString &link : links) {
+            const QString file = QUrl(link).toLocalFile();
+            QVERIFY2(QFileInfo::exists(file) ||
+                         !QFileInfo::exists(kSource + file.mid(kRoot.size())),
+                     qPrintable(link + QStringLiteral(" is in the source, not in the root")));
+        }
+    }
+
     void playerSteps_data()
     {
         QTest::addColumn<QString>("path");
+        QStringList demos;
         for (const PageItem &item : pageItems()) {
             if (item.path.startsWith(QLatin1String("/video/")) &&
                 QFileInfo::exists(kRoot + item.path))
-                QTest::newRow(qPrintable(item.path)) << item.path;
+                demos << item.path;
         }
+        // The demonstrations beyond the menu, which the sections beyond it link to.
+        for (const ExtraSection &section : kExtraSections) {
+            QFile file(kSource + QString::fromUtf8(section.path));
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            const QRegularExpression link(QStringLiteral("href=\"(?:\\.\\./)+(video/[^\"#]+)"));
+            for (const auto &m : link.globalMatch(QString::fromUtf8(file.readAll()))) {
+                const QString demo = QLatin1Char('/') + m.captured(1);
+                if (!demos.contains(demo))
+                    demos << demo;
+            }
+        }
+        for (const QString &demo : demos)
+            QTest::newRow(qPrintable(demo)) << demo;
     }
     // Every demonstration starts paused on its first frame, reaches its last step with no
     // problem met on the way, steps back, starts again, plays and pauses.

@@ -105,6 +105,32 @@ MENU = [
     ("slov.html", "СЛОВАРЬ ТЕРМИНОВ"),
 ]
 
+# Разделы сверх меню: страницы глав, до которых доходят по цепочке «далее» от последнего раздела
+# главы из меню и по ссылкам самотеста. В цепочке главы они идут после разделов меню, в этом
+# порядке; у последнего из них нет ссылки «далее».
+EXTRA_SECTIONS = [
+    ("2/2.6.html", "ПРИМЕЧАНИЯ И ЗАМЕТКИ"),
+    ("3/3.8.html", "УСЛОВНОЕ ФОРМАТИРОВАНИЕ"),
+    ("3/3.9.html", "ПАРАМЕТРЫ СТРАНИЦЫ И ПЕЧАТЬ"),
+    ("6/6.8.html", "ТЕКСТОВЫЕ ФУНКЦИИ"),
+    ("6/6.9.html", "ФУНКЦИИ ДАТЫ И ВРЕМЕНИ"),
+    ("6/6.10.html", "ПОИСК ЗНАЧЕНИЙ В ТАБЛИЦАХ"),
+    ("7/7.4.html", "ТЕКСТ ПО СТОЛБЦАМ И МГНОВЕННОЕ ЗАПОЛНЕНИЕ"),
+    ("8/8.8.html", "ПРОВЕРКА ВВОДИМЫХ ДАННЫХ"),
+    ("8/8.9.html", "ПРОМЕЖУТОЧНЫЕ ИТОГИ И ГРУППИРОВКА"),
+    ("11/11.9.html", "МАКРОСЫ"),
+]
+
+
+def chapter_order(chapter):
+    """Разделы главы по порядку цепочки «назад/далее»: сначала пункты меню, затем разделы сверх меню."""
+    order = []
+    for path, _ in MENU + EXTRA_SECTIONS:
+        ch, name = path.split("/", 1) if "/" in path else ("", path)
+        if ch == chapter and name != "0.html" and not name.startswith("t"):
+            order.append(name)
+    return order
+
 CHAPTERS = {
     "1": "Управление файлами",
     "2": "Структура документов",
@@ -332,7 +358,21 @@ def check_quiz(path, root, report):
             report.error(path, "у кнопки «Проверить» должен быть type=\"button\"")
 
 
-def check_nav(path, root, report, rel, order):
+def neighbours(order, i, step, written):
+    """Ссылки, которые годятся на место соседа order[i] в сторону step: сам сосед, а пока он не
+    написан — и следующий за ним написанный (или никакой, если дальше ничего нет)."""
+    allowed = []
+    j = i + step
+    while 0 <= j < len(order):
+        allowed.append(order[j])
+        if written(order[j]):
+            return allowed
+        j += step
+    allowed.append(None)
+    return allowed
+
+
+def check_nav(path, root, report, rel, order, strict=False):
     navs = root.find_all("nav", "pages")
     if len(navs) != 1:
         report.error(path, "нужен ровно один <nav class=\"pages\"> внизу страницы")
@@ -343,21 +383,46 @@ def check_nav(path, root, report, rel, order):
             if a.has_class(cls):
                 links[cls] = a.attrs.get("href")
     chapter, name = rel.split("/")
-    expected = {"gloss": "../slov.html"}
+
+    def written(page):
+        return strict or os.path.exists(os.path.join(os.path.dirname(path), page))
+
+    expected = {"gloss": ["../slov.html"]}
     if name.startswith("t"):
-        expected["prev"] = order[0] if order else None
+        expected["prev"] = [order[0] if order else None]
     elif name == "0.html":
-        expected["next"] = order[0] if order else None
+        expected["next"] = [order[0] if order else None]
+    elif name not in order:
+        report.error(path, "страницы %s нет ни в меню, ни в списке разделов сверх меню (EXTRA_SECTIONS)" % rel)
+        return
     else:
         i = order.index(name)
-        expected["prev"] = order[i - 1] if i > 0 else None
-        expected["next"] = order[i + 1] if i + 1 < len(order) else None
-        expected["test"] = "t%s.html" % chapter
+        expected["prev"] = neighbours(order, i, -1, written) if i > 0 else [None]
+        expected["next"] = neighbours(order, i, 1, written) if i + 1 < len(order) else [None]
+        expected["test"] = ["t%s.html" % chapter]
     for cls in ("prev", "next", "test", "gloss"):
-        want = expected.get(cls)
+        want = expected.get(cls, [None])
         got = links.get(cls)
-        if want != got:
-            report.error(path, "навигация: ссылка class=\"%s\" должна вести на %s, а ведёт на %s" % (cls, want or "— (её не должно быть)", got or "— (её нет)"))
+        if got not in want:
+            report.error(path, "навигация: ссылка class=\"%s\" должна вести на %s, а ведёт на %s" % (cls, want[0] or "— (её не должно быть)", got or "— (её нет)"))
+
+
+def check_extra_links(path, root, report, chapter):
+    """Самотест главы ведёт к каждому её написанному разделу сверх меню: в меню их нет."""
+    links = {a.attrs.get("href") for a in root.find_all("a")}
+    for rel, caption in EXTRA_SECTIONS:
+        ch, name = rel.split("/", 1)
+        if ch == chapter and os.path.exists(os.path.join(COURSE, "teoria", rel)) and name not in links:
+            report.error(path, "нет ссылки на раздел «%s» (%s): в меню его нет, самотест ведёт к нему" % (caption, name))
+
+
+def check_sections_written(report, strict):
+    """Раздел меню или сверх меню, которого ещё нет, — предупреждение (с --strict — ошибка)."""
+    for rel, caption in MENU + EXTRA_SECTIONS:
+        full = os.path.join(COURSE, "teoria", rel)
+        if not os.path.exists(full):
+            msg = "раздел «%s» ещё не написан" % caption
+            (report.error if strict else report.warn)(full, msg)
 
 
 # Самотесты глав, собранные при обходе: правила против угадывания смотрят на все главы сразу.
@@ -367,7 +432,7 @@ QUIZZES = []
 def check_page(path, report, strict):
     raw, root = parse_html(path, report)
     rel_teoria = os.path.relpath(path, os.path.join(COURSE, "teoria")).replace(os.sep, "/")
-    captions = dict(MENU)
+    captions = dict(MENU + EXTRA_SECTIONS)
     html_nodes = root.find_all("html")
     if not html_nodes or html_nodes[0].attrs.get("lang") != "ru":
         report.error(path, "нужен <html lang=\"ru\">")
@@ -420,10 +485,11 @@ def check_page(path, report, strict):
         want = "Теория → Введение" if m.group(2) == "0.html" else "Теория → Глава %s. %s" % (chapter, CHAPTERS[chapter])
         if len(crumbs) != 1 or norm_space(crumbs[0].all_text()) != want:
             report.error(path, "строка <p class=\"crumbs\"> должна быть «%s»" % want)
-        order = [p.split("/")[1] for p, _ in MENU if p.startswith(chapter + "/") and p.split("/")[1] != "0.html" and not p.split("/")[1].startswith("t")]
-        check_nav(path, root, report, rel_teoria, order)
+        order = chapter_order(chapter)
+        check_nav(path, root, report, rel_teoria, order, strict)
         if m.group(2).startswith("t"):
             check_quiz(path, root, report)
+            check_extra_links(path, root, report, chapter)
         elif m.group(2) != "0.html" and not root.find_all("section", "think"):
             report.error(path, "нет блока <section class=\"think\"> с вопросами для размышления")
     quizrules.check_answers(root, lambda msg: report.error(path, msg))
@@ -512,6 +578,7 @@ def main():
                 check_page(full, report, args.strict)
             elif name.endswith(".svg"):
                 check_svg(full, report)
+    check_sections_written(report, args.strict)
     quizrules.check_quizzes(QUIZZES, report.error, print if args.quiz_report else None)
     player = os.path.join(COURSE, "player")
     scripts = sorted(os.path.join("player", f) for f in os.listdir(player) if f.endswith(".js"))
