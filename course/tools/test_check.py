@@ -39,7 +39,8 @@ def page(caption, prev=None, next=None, test="t3.html", crumbs=CRUMBS, extra="")
 <p class="crumbs">%s</p>
 <h1>%s</h1>
 %s
-<section class="think"><h2>Вопросы для размышления</h2><ol><li>Вопрос?</li></ol></section>
+<section class="think"><h2>Вопросы для размышления</h2><ol><li>Вопрос?
+<details class="answer"><summary>Показать ответ</summary><p>Ответ.</p></details></li></ol></section>
 <nav class="pages">
 %s
 </nav>
