@@ -55,7 +55,8 @@ private:
 
 // Marks the answers of every question of the page's quiz by a strategy, then grades it:
 // "right" marks exactly the right options, "none" nothing, "wrong" one option that is not right
-// (every option, where all are right), "first right" only the first right option.
+// (where all options are right, the first one alone: a set short of the key), "first right" only
+// the first right option.
 const char *kMarkAndGrade = R"(
 (function (strategy) {
   var form = document.querySelector('form.quiz');
@@ -72,7 +73,7 @@ const char *kMarkAndGrade = R"(
     });
     if (strategy === 'wrong') {
       var wrong = inputs.filter(function (i) { return right.indexOf(i.value) < 0; });
-      if (wrong.length) wrong[0].checked = true;
+      (wrong.length ? wrong[0] : inputs[0]).checked = true;
     }
   });
   var g = CourseQuiz.grade(form);
