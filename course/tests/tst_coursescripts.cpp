@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebEnginePage>
@@ -96,6 +97,32 @@ const char *kFormulaResult = R"(
 
 } // namespace
 
+namespace {
+
+// The sections beyond the menu a self-test links to: each brings up to two questions more than
+// the twelve a chapter's menu sections share.
+int extraSectionsLinked(const QString &path)
+{
+    QFile file(kSource + path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QString html = QString::fromUtf8(file.readAll());
+    QSet<QString> menu;
+    for (const PageItem &item : pageItems())
+        menu << item.path;
+    const QString folder = path.section(QLatin1Char('/'), 0, -2);
+    static const QRegularExpression link(QStringLiteral("href=\"(\\d+\\.\\d+\\.html)\""));
+    QSet<QString> extra;
+    for (const QRegularExpressionMatch &match : link.globalMatch(html)) {
+        const QString target = folder + QLatin1Char('/') + match.captured(1);
+        if (!menu.contains(target))
+            extra << target;
+    }
+    return int(extra.size());
+}
+
+} // namespace
+
 class TestCourseScripts : public QObject
 {
     Q_OBJECT
@@ -120,7 +147,8 @@ private slots:
         const QVariantMap g =
             page.run(QString::fromLatin1(kMarkAndGrade) + "('" + strategy + "')").toMap();
         const int total = g.value("total").toInt();
-        QVERIFY2(total >= 8 && total <= 12, qPrintable(QString::number(total)));
+        const int most = 12 + 2 * extraSectionsLinked(path);
+        QVERIFY2(total >= 8 && total <= most, qPrintable(QString::number(total)));
         const int expected = strategy == "right"         ? total
                              : strategy == "first right" ? g.value("single").toInt()
                                                          : 0;
