@@ -148,5 +148,49 @@ class ExtraSections(unittest.TestCase):
             self.assertFalse(any("«УСЛОВНОЕ ФОРМАТИРОВАНИЕ»" in m for m in report.errors + report.warnings))
 
 
+def quiz(count, links=()):
+    """A self-test of chapter 3 with that many questions, linking to those pages of the chapter."""
+    questions = "".join(
+        '<fieldset class="question" data-answer="%s"><legend>%d. Вопрос?</legend>'
+        '<label><input type="radio" name="q%d" value="a"> один</label>'
+        '<label><input type="radio" name="q%d" value="b"> два</label>'
+        '<p class="explain">Потому что.</p></fieldset>\n' % ("ab"[i % 2], i, i, i) for i in range(1, count + 1))
+    extra = "<p>%s</p>\n" % " ".join('<a href="%s">раздел</a>' % href for href in links)
+    extra += '<form class="quiz">\n%s<div class="quiz-controls"><button type="button" class="check">Проверить</button></div>\n</form>' % questions
+    return page("ТЕСТИРОВАНИЕ", prev="3.1.html", test=None, extra=extra)
+
+
+# How many questions a self-test holds: twelve for the menu's sections, and up to two more for each
+# section beyond the menu it links to. Name, questions, links, the error expected or None.
+QUIZ_SIZES = [
+    ("twelve, no section beyond the menu", 12, (), None),
+    ("thirteen, no section beyond the menu", 13, (), "нужно от 8 до 12"),
+    ("fourteen with one section beyond the menu", 14, ("3.8.html",), None),
+    ("fifteen with one section beyond the menu", 15, ("3.8.html",), "нужно от 8 до 14"),
+    ("sixteen with two sections beyond the menu", 16, ("3.8.html", "3.9.html"), None),
+    ("the same section linked twice counts once", 14, ("3.8.html", "3.8.html"), None),
+    ("sixteen, one section linked twice", 16, ("3.8.html", "3.8.html"), "нужно от 8 до 14"),
+    ("a menu section linked brings nothing", 13, ("3.7.html",), "нужно от 8 до 12"),
+    ("seven are too few even so", 7, ("3.8.html",), "нужно от 8 до 14"),
+]
+
+
+class QuizSize(ExtraSections):
+    test_cases = None
+    test_unwritten_section_is_a_warning_until_strict = None
+
+    def test_sizes(self):
+        for name, count, links, expected in QUIZ_SIZES:
+            with self.subTest(name):
+                self.write({"t3.html": quiz(count, links), "3.8.html": S38, "3.9.html": S39})
+                report = check.Report()
+                check.check_page(os.path.join(self.tmp, "teoria", "3", "t3.html"), report, False)
+                errors = [e for e in report.errors if "вопросов, нужно" in e]
+                if expected is None:
+                    self.assertEqual(errors, [])
+                else:
+                    self.assertTrue(any(expected in e for e in errors), report.errors)
+
+
 if __name__ == "__main__":
     unittest.main()
