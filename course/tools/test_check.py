@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The page checker's rules for the sections beyond the menu, on a small course made for each case:
 where each section sits in its chapter's prev/next chain while some are not written yet, its
-caption and breadcrumb, the self-test's link to it, and a page nobody listed.
+caption and breadcrumb, the self-test's link to it and the questions it may add, and a page
+nobody listed.
 
     python3 course/tools/test_check.py
 """
