@@ -8,7 +8,7 @@
       displayOf = CourseDemo.displayOf, esc = CourseDemo.esc,
       initialState = CourseDemo.initialState, isErr = CourseDemo.isErr,
       parseA1 = CourseDemo.parseA1, problems = CourseDemo.problems, Run = CourseDemo.Run,
-      View = CourseDemo.View;
+      View = CourseDemo.View, W = CourseDemo.W, H = CourseDemo.H;
 
   var SVG_BTN = {
     restart: '<path d="M5 4h2.5v16H5zM19 4v16L8.5 12z"/>',
@@ -69,10 +69,47 @@
       if (e.key === 'Home') { e.preventDefault(); self.restart(); }
       if (e.key === 'End') { e.preventDefault(); self.step(self.total - 1); }
     });
-    var refit = function () { self.view.fit(); };
-    if (window.ResizeObserver) new ResizeObserver(refit).observe(root); else window.addEventListener('resize', refit);
+    var refit = function () { self.fit(); };
+    window.addEventListener('resize', refit);
+    if (document.fonts && document.fonts.ready) document.fonts.ready.then(refit);
+    this.fit();
     this.show(0);
   }
+
+  // Сцена, подпись и кнопки помещаются в окно без прокрутки: сцена сжимается и по ширине
+  // страницы, и по высоте окна под заголовком страницы. Мельче MIN_SCALE надписи окна Excel
+  // уже не прочесть — тогда страницу придётся прокрутить, но шире окна сцена не станет.
+  var MIN_SCALE = 0.6, BOTTOM_GAP = 6;
+  Player.prototype.fit = function () {
+    var root = this.root, bar = root.querySelector('.demo-bar');
+    root.style.width = '';
+    var full = Math.min(W, root.clientWidth || W);
+    var top = root.getBoundingClientRect().top + (window.pageYOffset || 0);
+    var width = full, capH = 0;
+    // Подпись выше всего у самого длинного шага, и её высота зависит от ширины: два прохода хватает.
+    for (var pass = 0; pass < 3; pass++) {
+      capH = this.tallestCaption(width);
+      var room = (window.innerHeight || H) - top - capH - bar.offsetHeight - BOTTOM_GAP - 2;
+      var k = Math.min(full / W, Math.max(MIN_SCALE, room / H));
+      width = Math.floor(k * W);
+    }
+    root.style.width = width + 'px';
+    this.captionEl.style.minHeight = capH + 'px';
+    this.view.fit(width - 2);
+  };
+  // Высота подписи самого длинного шага при данной ширине проигрывателя.
+  Player.prototype.tallestCaption = function (width) {
+    var probe = this.captionEl.cloneNode(false), tallest = 0;
+    probe.removeAttribute('aria-live');
+    probe.style.cssText = 'position:absolute;visibility:hidden;left:0;top:0;min-height:0;width:' + width + 'px';
+    this.root.appendChild(probe);
+    for (var i = 0; i < this.total; i++) {
+      probe.textContent = this.steps[i].caption || '';
+      tallest = Math.max(tallest, probe.offsetHeight);
+    }
+    this.root.removeChild(probe);
+    return Math.ceil(tallest);
+  };
 
   Player.prototype.stateAt = function (i) {
     if (this.cache[i]) return this.cache[i];
@@ -177,6 +214,8 @@
       root.innerHTML = '<p class="demo-error">Демонстрация не загрузилась: в странице нет правильного списка шагов.</p>';
       return;
     }
+    // Заголовок страницы с демонстрацией ниже обычного: окну Excel нужна вся высота окна.
+    document.body.classList.add('demo-page');
     var p = new Player(root, demo);
     if (/(?:^|[#&])check\b/.test(location.hash || '')) {
       // Самопроверка: показать каждый шаг по очереди и записать замечания в атрибут data-check.

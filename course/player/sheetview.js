@@ -73,6 +73,8 @@
         var c = col.c, r = row.r, m = mergeAt(sh, c, r);
         if (m && (m.c1 !== c || m.r1 !== r)) return;
         var g = m || { c1: c, r1: r, c2: c, r2: r }, rc = lay.rect(g);
+        // Скрытая строка или столбец (фильтр, высота 0) не рисуется вовсе: ни заливки, ни текста.
+        if (!rc.w || !rc.h) return;
         var cell = sh.cells[a1(c, r)], f = (cell && cell.fmt) || {};
         var active = c === sh.sel.ac && r === sh.sel.ar;
         var shaded = !single && !active && overlaps(g, sel);
@@ -125,6 +127,7 @@
   function renderSelection(st, sh, lay) {
     if (sh.objSel) return '';
     var g = sh.sel.g, rc = lay.rect(g), out = '';
+    if (!rc.w || !rc.h) return '';
     out += '<div class="dm-selbox" style="left:' + (rc.x - 1) + 'px;top:' + (rc.y - 1) + 'px;width:' + (rc.w + 1) + 'px;height:' + (rc.h + 1) + 'px"></div>';
     if (!g.cols && !g.rows && !(st.edit && st.edit.where === 'cell')) {
       out += '<div class="dm-handle" data-t="fill" style="left:' + (rc.x + rc.w - 4) + 'px;top:' + (rc.y + rc.h - 4) + 'px"></div>';
@@ -300,13 +303,17 @@
       return '<div class="dm-grid"><div class="dm-chartsheet" data-t="grid">' + chartSvg(st, sh.chart, W - 40, TOP.sheets - TOP.grid - 30, calc) + '</div></div>';
     }
     out += '<div class="dm-corner" data-t="corner"><svg width="12" height="12" viewBox="0 0 12 12"><path d="M11 2V11H2z" fill="#b5bcb8"/></svg></div>';
-    out += '<div class="dm-colheads" data-t="colheads">' + lay.cols.map(function (col) {
-      var on = col.c >= sel.c1 && col.c <= sel.c2;
-      return '<div class="dm-ch' + (on ? ' on' : '') + (on && sel.cols ? ' full' : '') + '" data-t="col:' + colName(col.c) + '" style="left:' + col.x + 'px;width:' + col.w + 'px">' + colName(col.c) + '</div>';
+    // Заголовок скрытого столбца или строки пропущен, а у следующего — двойная черта на месте пропуска,
+    // как в Excel: по ней и по номерам с пропусками видно, что строки спрятаны.
+    out += '<div class="dm-colheads" data-t="colheads">' + lay.cols.map(function (col, i) {
+      if (!col.w) return '';
+      var on = col.c >= sel.c1 && col.c <= sel.c2, gap = i > 0 && !lay.cols[i - 1].w;
+      return '<div class="dm-ch' + (on ? ' on' : '') + (on && sel.cols ? ' full' : '') + (gap ? ' gap' : '') + '" data-t="col:' + colName(col.c) + '" style="left:' + col.x + 'px;width:' + col.w + 'px">' + colName(col.c) + '</div>';
     }).join('') + '</div>';
-    out += '<div class="dm-rowheads" data-t="rowheads">' + lay.rows.map(function (row) {
-      var on = row.r >= sel.r1 && row.r <= sel.r2;
-      return '<div class="dm-rh' + (on ? ' on' : '') + (on && sel.rows ? ' full' : '') + '" data-t="row:' + (row.r + 1) + '" style="top:' + row.y + 'px;height:' + row.h + 'px">' + (row.r + 1) + '</div>';
+    out += '<div class="dm-rowheads" data-t="rowheads">' + lay.rows.map(function (row, i) {
+      if (!row.h) return '';
+      var on = row.r >= sel.r1 && row.r <= sel.r2, gap = i > 0 && !lay.rows[i - 1].h;
+      return '<div class="dm-rh' + (on ? ' on' : '') + (on && sel.rows ? ' full' : '') + (gap ? ' gap' : '') + '" data-t="row:' + (row.r + 1) + '" style="top:' + row.y + 'px;height:' + row.h + 'px">' + (row.r + 1) + '</div>';
     }).join('') + '</div>';
     var layer = renderCells(st, sh, calc, lay) + renderSelection(st, sh, lay) + renderRefs(st, sh, lay);
     if (st.clip && st.clip.si === st.si) {

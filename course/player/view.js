@@ -65,8 +65,9 @@
     this.point = { x: 640, y: 400 };
     this.fit();
   }
-  View.prototype.fit = function () {
-    var w = this.screen.clientWidth || W;
+  // Масштаб задаёт проигрыватель (ширина сцены в пикселях страницы); без неё — по ширине рамки.
+  View.prototype.fit = function (width) {
+    var w = width || this.screen.clientWidth || W;
     this.scale = w / W;
     this.stage.style.transform = 'scale(' + this.scale + ')';
     this.screen.style.height = Math.round(H * this.scale) + 'px';

@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebEnginePage>
+#include <QWebEngineView>
 
 #include <memory>
 
@@ -53,6 +54,56 @@ private:
     QWebEnginePage m_page;
     bool m_ok = false;
 };
+
+// A page shown in a view of the course pane's size, for what depends on the window: layout.
+class ShownPage
+{
+public:
+    ShownPage(const QString &path, QSize size)
+    {
+        m_view.resize(size);
+        m_view.show();
+        load(path);
+    }
+    bool load(const QString &path)
+    {
+        QSignalSpy loaded(&m_view, &QWebEngineView::loadFinished);
+        m_view.load(QUrl::fromLocalFile(kRoot + path));
+        m_ok = loaded.wait(30000) && loaded.first().first().toBool();
+        return m_ok;
+    }
+    bool loaded() const { return m_ok; }
+    void resize(QSize size) { m_view.resize(size); }
+    QVariant run(const QString &script)
+    {
+        QVariant result;
+        bool done = false;
+        m_view.page()->runJavaScript(script, [&](const QVariant &value) {
+            result = value;
+            done = true;
+        });
+        if (!QTest::qWaitFor([&done] { return done; }, 10000))
+            qWarning("the page's script gave no answer: %s", qPrintable(script.left(80)));
+        return result;
+    }
+
+private:
+    QWebEngineView m_view;
+    bool m_ok = false;
+};
+
+// Where the player's parts lie in the window, in CSS pixels, and the stage's scale.
+const char *kPlayerBoxes = R"js(
+(function () {
+  var box = function (sel) {
+    var b = document.querySelector(sel).getBoundingClientRect();
+    return {left: b.left, top: b.top, right: b.right, bottom: b.bottom};
+  };
+  return {width: innerWidth, height: innerHeight, fonts: document.fonts.status,
+          scale: document.querySelector('.demo-stage').getBoundingClientRect().width / CourseDemo.W,
+          overflow: document.documentElement.scrollWidth - document.documentElement.clientWidth,
+          screen: box('.demo-screen'), caption: box('.demo-caption'), bar: box('.demo-bar')};
+})())js";
 
 // Marks the answers of every question of the page's quiz by a strategy, then grades it:
 // "right" marks exactly the right options, "none" nothing, "wrong" one option that is not right
@@ -289,11 +340,19 @@ private slots:
             QTest::newRow(qPrintable(demo)) << demo;
     }
     // Every demonstration starts paused on its first frame, reaches its last step with no
-    // problem met on the way, steps back, starts again, plays and pauses.
+    // problem met on the way, steps back, starts again, plays and pauses. At the course pane's
+    // size the whole simulated window, its caption and the controls are in view without
+    // scrolling, at a legible scale, and the controls stay put from step to step (the caption's
+    // room is the longest caption's).
     void playerSteps()
     {
         QFETCH(QString, path);
-        Page page(path);
+        // One view of the pane's size for all the pages: a new one for each costs seconds.
+        if (!m_paneView)
+            m_paneView = std::make_unique<ShownPage>(path, QSize(1015, 650));
+        else
+            m_paneView->load(path);
+        ShownPage &page = *m_paneView;
         QVERIFY(page.loaded());
         QTRY_VERIFY(page.run(QStringLiteral("typeof CoursePlayer")).toString() == "object");
         QVariantMap state = page.run(QStringLiteral("CoursePlayer.state()")).toMap();
@@ -302,6 +361,47 @@ private slots:
         QCOMPARE(state.value("index").toInt(), 0); // paused on its first frame
         QVERIFY(!state.value("playing").toBool());
         QCOMPARE(page.run(QStringLiteral("CoursePlayer.problems().length")).toInt(), 0);
+
+        QTRY_COMPARE(page.run(QString::fromLatin1(kPlayerBoxes)).toMap().value("fonts").toString(),
+                     QStringLiteral("loaded"));
+        QVariantMap boxes;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (boxes = page.run(QString::fromLatin1(kPlayerBoxes)).toMap()).value("width").toInt() >=
+                1000,
+            5000);
+        const double width = boxes.value("width").toDouble();
+        const double height = boxes.value("height").toDouble();
+        QVERIFY2(height >= 640 && height <= 650, qPrintable(QString::number(height)));
+        for (const char *part : {"screen", "caption", "bar"}) {
+            const QVariantMap b = boxes.value(QLatin1String(part)).toMap();
+            QVERIFY2(b.value("top").toDouble() >= 0 && b.value("left").toDouble() >= 0 &&
+                         b.value("right").toDouble() <= width &&
+                         b.value("bottom").toDouble() <= height,
+                     qPrintable(QStringLiteral("%1: %2 %3 %4 %5 in %6 × %7")
+                                    .arg(QLatin1String(part))
+                                    .arg(b.value("left").toDouble())
+                                    .arg(b.value("top").toDouble())
+                                    .arg(b.value("right").toDouble())
+                                    .arg(b.value("bottom").toDouble())
+                                    .arg(width)
+                                    .arg(height)));
+        }
+        const double scale = boxes.value("scale").toDouble();
+        QVERIFY2(scale >= 0.75, qPrintable(QString::number(scale)));
+        QCOMPARE(boxes.value("overflow").toInt(), 0);
+
+        // The steps whose controls stand elsewhere than on the first step's frame.
+        const QString moved =
+            page.run(QStringLiteral(
+                         "(function (bottom) { var moved = [];"
+                         "  for (var i = 0; i < CoursePlayer.state().total; i++) {"
+                         "    CoursePlayer.step(i);"
+                         "    var b = document.querySelector('.demo-bar').getBoundingClientRect();"
+                         "    if (Math.abs(b.bottom - bottom) > 0.5) moved.push(i + 1);"
+                         "  } return moved.join(', '); })(%1)")
+                         .arg(boxes.value("bar").toMap().value("bottom").toDouble()))
+                .toString();
+        QCOMPARE(moved, QString());
 
         page.run(QStringLiteral("CoursePlayer.step(%1)").arg(total - 1));
         QCOMPARE(page.run(QStringLiteral("CoursePlayer.state().index")).toInt(), total - 1);
@@ -313,8 +413,58 @@ private slots:
         QVERIFY(!page.run(QStringLiteral("CoursePlayer.pause().playing")).toBool());
     }
 
+    // The player follows the window: full size where there is room, smaller where the window is
+    // low, never wider than the page, and never below a legible scale (the page scrolls then).
+    void playerFollowsTheWindow_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<double>("minScale");
+        QTest::addColumn<double>("maxScale");
+        QTest::addColumn<bool>("fits");
+        QTest::newRow("the course pane") << QSize(1015, 650) << 0.75 << 0.95 << true;
+        QTest::newRow("a tall window") << QSize(1280, 1024) << 0.99 << 1.0 << true;
+        QTest::newRow("a maximised window") << QSize(1920, 1040) << 0.99 << 1.0 << true;
+        QTest::newRow("a low window") << QSize(1015, 560) << 0.6 << 0.75 << true;
+        QTest::newRow("too low to fit") << QSize(1015, 400) << 0.6 << 0.6 << false;
+        QTest::newRow("a narrow window") << QSize(600, 900) << 0.55 << 0.65 << true;
+    }
+    void playerFollowsTheWindow()
+    {
+        QFETCH(QSize, size);
+        QFETCH(double, minScale);
+        QFETCH(double, maxScale);
+        QFETCH(bool, fits);
+        // Opened at the pane's size and then resized, as the course window is.
+        ShownPage page(QStringLiteral("/video/1_1.html"), QSize(1015, 650));
+        QVERIFY(page.loaded());
+        QTRY_VERIFY(page.run(QStringLiteral("typeof CoursePlayer")).toString() == "object");
+        page.resize(size);
+        QVariantMap boxes;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (boxes = page.run(QString::fromLatin1(kPlayerBoxes)).toMap()).value("width").toInt() <=
+                    size.width() &&
+                boxes.value("height").toInt() > size.height() - 20 &&
+                boxes.value("height").toInt() <= size.height() &&
+                boxes.value("fonts").toString() == QLatin1String("loaded"),
+            5000);
+        QTest::qWait(100); // the resize event's fit
+        boxes = page.run(QString::fromLatin1(kPlayerBoxes)).toMap();
+        const double scale = boxes.value("scale").toDouble();
+        QVERIFY2(scale >= minScale - 0.005 && scale <= maxScale + 0.005,
+                 qPrintable(QString::number(scale)));
+        QCOMPARE(boxes.value("overflow").toInt(), 0);
+        const double bottom = boxes.value("bar").toMap().value("bottom").toDouble();
+        QCOMPARE(bottom <= boxes.value("height").toDouble(), fits);
+        // Caption and controls as wide as the stage: one block, whatever the scale.
+        const QVariantMap screen = boxes.value("screen").toMap();
+        const QVariantMap bar = boxes.value("bar").toMap();
+        QCOMPARE(qRound(bar.value("left").toDouble()), qRound(screen.value("left").toDouble()));
+        QCOMPARE(qRound(bar.value("right").toDouble()), qRound(screen.value("right").toDouble()));
+    }
+
 private:
     std::unique_ptr<Page> m_playerPage;
+    std::unique_ptr<ShownPage> m_paneView;
 };
 
 QTEST_MAIN(TestCourseScripts)
