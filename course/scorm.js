@@ -222,7 +222,11 @@
   // Начало сеанса: что уже открыто, где остановились, какой порог сдачи.
   Chapter.prototype.start = function () {
     var lms = this.lms;
-    if (!lms.init()) return this.pages[0];
+    if (!lms.init()) {
+      // Платформа сеанс не открыла: дальше к ней не обращаемся.
+      this.finished = true;
+      return this.pages[0];
+    }
     var limit = lms.threshold();
     if (!isNaN(limit)) this.threshold = limit;
     if (isNaN(this.threshold)) this.threshold = 100;
@@ -304,12 +308,10 @@
     window.CourseScorm.chapter = chapter;
     frame.addEventListener('load', function () {
       var name = pageName(frame.contentWindow, chapter.pages);
-      if (name) chapter.visit(name);
-      try {
-        watchQuiz(chapter, frame.contentWindow);
-      } catch (e) {
-        // Страница не из пакета: самотеста на ней нет.
-      }
+      // Самотест другой главы, открытый по ссылке, в итог этой главы не идёт.
+      if (!name) return;
+      chapter.visit(name);
+      watchQuiz(chapter, frame.contentWindow);
     });
     frame.src = chapter.start();
     var leave = function () { chapter.finish(); };

@@ -31,7 +31,7 @@ function expect(condition, what) {
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-async function until(predicate, what, ms = 15000) {
+async function until(predicate, what, ms = 10000) {
   const end = Date.now() + ms;
   while (Date.now() < end) {
     try {
@@ -199,6 +199,14 @@ class Launch {
       this.page().document.readyState === 'complete', this.sco.href + ': открылась ' + name);
   }
 
+  // Goes to a page by its address from the chapter's folder, as a link inside a page does.
+  async go(address) {
+    const before = this.page().document;
+    this.page().location.href = new URL(address, this.page().location.href).href;
+    await until(() => this.page().document !== before &&
+      this.page().document.readyState === 'complete', this.sco.href + ': открылась ' + address);
+  }
+
   // Answers the first `right` questions of the self-test right and the rest wrong, then presses
   // «Проверить». Returns the number of questions.
   async answer(right) {
@@ -219,14 +227,15 @@ class Launch {
     });
     doc.querySelector('form.quiz button.check').click();
     const shown = doc.querySelector('form.quiz .result');
-    eq(shown ? shown.textContent : null, 'Правильных ответов: ' + right + ' из ' + questions.length,
+    eq(shown ? shown.textContent : null,
+      'Правильных ответов: ' + Math.min(right, questions.length) + ' из ' + questions.length,
       this.sco.href + ': итог на странице');
     return questions.length;
   }
 
   async waitLocation(name) {
     try {
-      await until(() => this.now().location === name, '');
+      await until(() => this.now().location === name, '', 3000);
     } catch (e) {
       // eq below says what was there instead.
     }
@@ -236,7 +245,7 @@ class Launch {
   async leave() {
     this.frame.remove();
     try {
-      await until(() => this.api.isTerminated(), '');
+      await until(() => this.api.isTerminated(), '', 3000);
     } catch (e) {
       // reported below
     }
@@ -349,6 +358,14 @@ async function completion(sco, version) {
   }
   eq(run.now().status, 'completed', sco.href + ': все разделы открыты');
   eq(run.now().raw, '', sco.href + ': без самотеста нет балла');
+  // Another chapter's self-test, reached by a link, is not this chapter's score or place.
+  const other = version === '1.2' ? '../2/t2.html' : '../3/t3.html';
+  await run.go(other);
+  const total = await run.answer(1000);
+  expect(total > 0, sco.href + ': чужой самотест открыт');
+  await sleep(200);
+  eq(run.now().raw, '', sco.href + ': чужой самотест не даёт балла');
+  eq(run.now().location, last, sco.href + ': чужая страница — не место в главе');
   await run.leave();
   eq(run.now().location, last, sco.href + ': место при выходе');
 }

@@ -13,6 +13,7 @@ import http.server
 import json
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -36,6 +37,8 @@ def main():
     if not os.path.isfile(os.path.join(dist, "scorm12.js")):
         print("Нет scorm-again в", runtime, "(его ставит install.py).", file=sys.stderr)
         return 1
+    # Если проверку останавливают снаружи, браузер и временная папка уходят вместе с ней.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     work = tempfile.mkdtemp(prefix="scorm-runtime-")
     try:
         return run(package, dist, chromium, work)
