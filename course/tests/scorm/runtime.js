@@ -429,6 +429,42 @@ async function hostileStart(sco, version) {
   }
 }
 
+// Start data drawn at random from a fixed seed: bits of the chapter's page names, separators,
+// climbing paths, control and non-Latin characters. Whatever comes, the SCO opens a page of its
+// chapter (the stored one only if it names one exactly) and writes back only names of its pages,
+// each once, the opened one among them.
+async function randomStart(sco, version) {
+  const probe = new Launch(sco, version, makeApi(version, sco.mastery, null));
+  await probe.ready();
+  const pages = probe.pages;
+  await probe.leave();
+  let seed = 20241218;
+  const next = (n) => {
+    seed ^= seed << 13; seed ^= seed >>> 17; seed ^= seed << 5;
+    return (seed >>> 0) % n;
+  };
+  const bits = pages.concat(['../', ',', ',,', ' ', '.html', '%00', '\u0000', '/', '#', '?x=1',
+    'ё', '\ud83d\ude00', 'javascript:', '\n', '"', 'scorm.html']);
+  const draw = (parts) => Array.from({ length: parts }, () => bits[next(bits.length)]).join('');
+  for (let i = 0; i < 10; i += 1) {
+    const location = i % 3 === 0 ? pages[next(pages.length)] : draw(1 + next(4));
+    const suspend = draw(next(12));
+    const run = new Launch(sco, version, makeApi(version, sco.mastery,
+      startData(version, location, suspend)));
+    await run.ready();
+    const expected = pages.includes(location) ? location : pages[0];
+    const what = sco.href + ': место ' + JSON.stringify(location) + ', данные ' + JSON.stringify(suspend);
+    eq(run.pageName(), expected, what + ': открытая страница');
+    await run.waitLocation(expected);
+    const written = run.now().suspend.split(',');
+    expect(written.every((n) => pages.includes(n)) && new Set(written).size === written.length &&
+      written.includes(expected), what + ': записано ' + JSON.stringify(run.now().suspend));
+    const kept = suspend.split(',').filter((n) => pages.includes(n));
+    expect(kept.every((n) => written.includes(n)), what + ': прежние страницы сохранены');
+    await run.leave();
+  }
+}
+
 // No runtime anywhere: the chapter page only shows its pages, and the self-test works as in the
 // course shell.
 async function withoutPlatform(sco, version) {
@@ -471,7 +507,8 @@ async function main() {
     }
   }
   const sco = manifest.scos[0];
-  for (const test of [platformThreshold, completion, resume, hostileStart, withoutPlatform]) {
+  for (const test of [platformThreshold, completion, resume, hostileStart, randomStart,
+    withoutPlatform]) {
     try {
       await test(sco, version);
     } catch (e) {
