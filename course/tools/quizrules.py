@@ -7,7 +7,8 @@
     всегда неверен»), поэтому в целом по курсу доля держится около случайной с обеих сторон;
   * верные ответы разбросаны по позициям: ни одна буква не собирает их заметно чаще других;
   * вопросы с флажками бывают с одним верным вариантом и со всеми верными, а не всегда
-    «два из четырёх», и среди флажков самый длинный вариант не чаще верен, чем случайно.
+    «два из четырёх», и среди флажков самый длинный вариант верен примерно так же часто, как
+    случайно (доля верных вариантов), — не заметно чаще и не заметно реже.
 Длина варианта — число знаков его видимого текста (пробелы сжаты).
 
 Вопросы для размышления (section.think на страницах разделов и лабораторных): у каждого <li>
@@ -113,8 +114,9 @@ class ChapterStats:
         letters = "".join("%s%d " % ("abcdefgh"[i], self.positions.get(i, 0)) for i in sorted(self.expected_positions))
         multi = ", ".join("%d из %d: %d" % (k[0], k[1], n) for k, n in sorted(self.multi_counts.items()))
         return ("%-10s вопросов с одним ответом %2d, верный — самый длинный в %4.1f (случайно %4.1f); "
-                "позиции ключей: %s; с флажками %d (%s)"
-                % (self.name, self.radio, self.longest, self.chance, letters.strip(), self.multi, multi or "—"))
+                "позиции ключей: %s; с флажками %d (%s), самый длинный вариант верен в %.1f (случайно %.1f)"
+                % (self.name, self.radio, self.longest, self.chance, letters.strip(), self.multi, multi or "—",
+                   self.multi_longest, self.multi_chance))
 
 
 def check_quizzes(quizzes, error, report=None):
@@ -169,9 +171,9 @@ def check_quizzes(quizzes, error, report=None):
         if total.multi >= 4 and top > COURSE_MULTI_SAME_COUNT * total.multi:
             error(where, "у %d из %d вопросов с флажками одинаковое число верных вариантов: число верных угадывается"
                          % (top, total.multi))
-        if total.multi_longest > total.multi_chance + CHECKBOX_LONGEST_SLACK * total.multi:
-            error(where, "в вопросах с флажками самый длинный вариант верен в %.1f из %d, случайно было бы %.1f"
-                         % (total.multi_longest, total.multi, total.multi_chance))
+        if abs(total.multi_longest - total.multi_chance) > CHECKBOX_LONGEST_SLACK * total.multi:
+            error(where, "в вопросах с флажками самый длинный вариант верен в %.1f из %d, случайно было бы %.1f: "
+                         "и чаще, и реже — подсказка" % (total.multi_longest, total.multi, total.multi_chance))
 
 
 def check_answers(root, error):

@@ -58,7 +58,7 @@ def checkbox(key, longest, options=4):
     return ("checkbox", [LONG if i == longest else SHORT + str(i) for i in range(options)], key)
 
 
-FAIR_MULTI = [checkbox([0], 1), checkbox([0, 1, 2, 3], 2), checkbox([1, 3], 0), checkbox([0, 2, 3], 1)]
+FAIR_MULTI = [checkbox([0], 1), checkbox([0, 1, 2, 3], 2), checkbox([1, 3], 3), checkbox([0, 2, 3], 1)]
 
 
 def run(chapters):
@@ -91,6 +91,10 @@ class QuizRules(unittest.TestCase):
              [fair_chapter() + [checkbox([0], 0), checkbox([1], 1), checkbox([0, 1, 2, 3], 2)],
               fair_chapter() + [checkbox([1, 3], 1), checkbox([0, 2], 2), checkbox([0, 2, 3], 3)]],
              ["самый длинный вариант верен"]),
+            ("среди флажков самый длинный всегда неверен",
+             [fair_chapter() + [checkbox([0], 1), checkbox([1], 2), checkbox([0, 1, 2], 3)],
+              fair_chapter() + [checkbox([1, 3], 0), checkbox([0, 2], 1), checkbox([0, 2, 3], 1)]],
+             ["самый длинный вариант верен в 0.0"]),
         ]
         for name, chapters, wanted in cases:
             with self.subTest(name):
