@@ -19,6 +19,7 @@
     var sh = {
       name: d.name || 'Лист1', cells: {}, widths: {}, heights: {}, merges: [], objects: clone(d.objects) || [],
       color: d.color || null, chart: clone(d.chart) || null,
+      tables: (d.tables || []).map(function (t, i) { return typeof t === 'string' ? { range: t, name: 'Таблица' + (i + 1) } : clone(t); }),
       sel: { ac: 0, ar: 0, g: { c1: 0, r1: 0, c2: 0, r2: 0 } }
     };
     Object.keys(d.widths || {}).forEach(function (k) { sh.widths[k.toUpperCase()] = d.widths[k]; });

@@ -2,7 +2,7 @@
 (function (CourseDemo) {
   'use strict';
 
-  var esc = CourseDemo.esc;
+  var esc = CourseDemo.esc, inRange = CourseDemo.inRange, parseRange = CourseDemo.parseRange;
 
   // Простые значки 16×16, нарисованные для курса.
   var ICONS = {
@@ -161,18 +161,63 @@
       { name: 'Окно', cols: [BIG('newWindow', 'Новое окно', 'window'), BIG('freeze', 'Закрепить области', 'freeze', { drop: true })] },
       { name: 'Макросы', cols: [BIG('macros', 'Макросы', 'macro', { drop: 'split' })] }
     ],
+    // Контекстные вкладки: появляются, пока выделена диаграмма, фигура или ячейка таблицы.
+    'Конструктор таблиц': [
+      { name: 'Свойства', cols: [[{ label: 'Имя таблицы:' }, { combo: 'tableName', w: 96 }, B('tableResize', 'Размер таблицы', 'table')]] },
+      { name: 'Инструменты', cols: [[B('tablePivot', 'Сводная таблица', 'pivot'), B('tableDupes', 'Удалить дубликаты', 'dupes'), B('tableToRange', 'Преобразовать в диапазон', 'table')]] },
+      { name: 'Параметры стилей таблиц', cols: [[{ check: 'Строка заголовка', id: 'tableHeader', on: true }, { check: 'Строка итогов', id: 'tableTotal' }, { check: 'Чередующиеся строки', id: 'tableBanded', on: true }],
+        [{ check: 'Первый столбец', id: 'tableFirst' }, { check: 'Последний столбец', id: 'tableLast' }, { check: 'Кнопка фильтра', id: 'tableFilter', on: true }]] },
+      { name: 'Стили таблиц', cols: [BIG('tableStyles', 'Экспресс-стили', 'theme', { drop: true })] }
+    ],
+    'Формат фигуры': [
+      { name: 'Вставка фигур', cols: [BIG('shapeInsert', 'Фигуры', 'shapes', { drop: true })] },
+      { name: 'Стили фигур', launcher: true, cols: [BIG('shapeStyles', 'Экспресс-стили', 'theme', { drop: true }),
+        [B('shapeFill', 'Заливка фигуры', 'fill', { drop: true }), B('shapeOutline', 'Контур фигуры', 'border', { drop: true }), B('shapeEffects', 'Эффекты фигуры', 'shapes', { drop: true })]] },
+      { name: 'Упорядочение', cols: [[B('bringForward', 'Переместить вперед', 'normal', { drop: 'split' }), B('sendBackward', 'Переместить назад', 'normal', { drop: 'split' }), B('selectionPane', 'Область выделения', 'window')]] },
+      { name: 'Размер', launcher: true, cols: [[{ label: 'Высота:' }, { label: 'Ширина:' }]] }
+    ],
+    'Конструктор диаграмм': [
+      { name: 'Макеты диаграмм', cols: [BIG('chartElement', 'Добавить элемент диаграммы', 'chartCol', { drop: true }), BIG('quickLayout', 'Экспресс-макет', 'theme', { drop: true })] },
+      { name: 'Стили диаграмм', cols: [BIG('chartColors', 'Изменить цвета', 'fill', { drop: true })] },
+      { name: 'Данные', cols: [BIG('switchRowCol', 'Строка/столбец', 'textcols'), BIG('selectData', 'Выбрать данные', 'table')] },
+      { name: 'Тип', cols: [BIG('chartType', 'Изменить тип диаграммы', 'chartRec')] },
+      { name: 'Расположение', cols: [BIG('moveChart', 'Переместить диаграмму', 'chartCol')] }
+    ],
+    'Формат': [
+      { name: 'Текущий фрагмент', cols: [[{ combo: 'chartPart', w: 130, value: 'Область диаграммы' }, B('formatSelection', 'Формат выделенного', 'format'), B('resetStyle', 'Восстановить стиль', 'normal')]] },
+      { name: 'Стили фигур', launcher: true, cols: [[B('shapeFill', 'Заливка фигуры', 'fill', { drop: true }), B('shapeOutline', 'Контур фигуры', 'border', { drop: true }), B('shapeEffects', 'Эффекты фигуры', 'shapes', { drop: true })]] },
+      { name: 'Упорядочение', cols: [[B('bringForward', 'Переместить вперед', 'normal', { drop: 'split' }), B('sendBackward', 'Переместить назад', 'normal', { drop: 'split' }), B('selectionPane', 'Область выделения', 'window')]] }
+    ],
     'Разработчик': [
       { name: 'Код', cols: [BIG('vba', 'Visual Basic', 'vba'), BIG('macros', 'Макросы', 'macro'), [B('recordMacro', 'Запись макроса', 'record'), B('relRefs', 'Относительные ссылки', 'normal'), B('macroSecurity', 'Безопасность макросов', 'security')]] },
       { name: 'Элементы управления', cols: [BIG('controls', 'Вставить', 'controls', { drop: true }), BIG('designMode', 'Режим конструктора', 'controls')] }
     ]
   };
 
+  var CONTEXT_TABS = { chart: ['Конструктор диаграмм', 'Формат'], shape: ['Формат фигуры'], table: ['Конструктор таблиц'] };
+  // Контекстные вкладки выделенного: диаграмма (и лист диаграммы), фигура, ячейка таблицы.
+  function contextTabs(st) {
+    var sh = st && st.sheets ? st.sheets[st.si] : null, hit = null;
+    if (!sh) return [];
+    if (sh.chart) return CONTEXT_TABS.chart;
+    if (sh.objSel) {
+      (sh.objects || []).forEach(function (o) { if (o.id === sh.objSel) hit = o; });
+      return hit ? CONTEXT_TABS[hit.kind === 'chart' ? 'chart' : 'shape'] : [];
+    }
+    (sh.tables || []).forEach(function (t) { if (inRange(parseRange(t.range), sh.sel.ac, sh.sel.ar)) hit = t; });
+    return hit ? CONTEXT_TABS.table : [];
+  }
+  function tableAtCursor(st) {
+    var sh = st.sheets[st.si], hit = null;
+    (sh.tables || []).forEach(function (t) { if (inRange(parseRange(t.range), sh.sel.ac, sh.sel.ar)) hit = t; });
+    return hit;
+  }
   function ribbonTabs(demo) { return (demo.ribbon && demo.ribbon.tabs) || DEFAULT_TABS; }
   function ribbonGroups(demo, tab) { return (demo.ribbon && demo.ribbon.groups && demo.ribbon.groups[tab]) || RIBBON[tab] || []; }
   // Описание кнопки ленты по id — для всплывающей подсказки.
   function findButton(demo, id) {
     var hit = null;
-    ribbonTabs(demo).forEach(function (tab) {
+    ribbonTabs(demo).concat(CONTEXT_TABS.table, CONTEXT_TABS.shape, CONTEXT_TABS.chart).forEach(function (tab) {
       ribbonGroups(demo, tab).forEach(function (g) {
         (function walk(x) {
           if (hit || !x) return;
@@ -185,10 +230,15 @@
   }
 
   function renderRibbon(st, demo, act) {
-    var tabs = ribbonTabs(demo).map(function (t) {
-      return '<span class="dm-tab' + (t === 'Файл' ? ' dm-file' : '') + (t === st.tab ? ' on' : '') + '" data-t="tab:' + esc(t) + '">' + esc(t) + '</span>';
+    var ctx = contextTabs(st), all = ribbonTabs(demo).concat(ctx);
+    // Контекстная вкладка уходит вместе с выделением: лента возвращается на «Главную».
+    var shown = all.indexOf(st.tab) >= 0 ? st.tab : 'Главная';
+    var table = ctx === CONTEXT_TABS.table ? tableAtCursor(st) : null;
+    if (table) act = Object.assign({}, act, { combo: Object.assign({}, act.combo, { tableName: table.name }) });
+    var tabs = all.map(function (t) {
+      return '<span class="dm-tab' + (t === 'Файл' ? ' dm-file' : '') + (ctx.indexOf(t) >= 0 ? ' dm-ctx' : '') + (t === shown ? ' on' : '') + '" data-t="tab:' + esc(t) + '">' + esc(t) + '</span>';
     }).join('');
-    var groups = ribbonGroups(demo, st.tab).map(function (g) {
+    var groups = ribbonGroups(demo, shown).map(function (g) {
       var cols = (g.cols || []).map(function (col) {
         if (!Array.isArray(col)) return '<div class="dm-gcol">' + ribbonItem(col, act) + '</div>';
         return '<div class="dm-gcol dm-small">' + col.map(function (row) {

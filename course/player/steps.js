@@ -262,7 +262,10 @@
     if (!m) return;
     var at = m.at || s.at || s.target || null;
     var side = m.side || (s.right ? 'point' : at && /^menu:/.test(at) ? 'right' : 'below');
-    st.overlays.push({ kind: 'menu', items: clone(m.items || []), at: at, side: side, w: m.w || null });
+    var o = { kind: 'menu', items: clone(m.items || []), at: at, side: side, w: m.w || null };
+    // Меню у указателя остаётся там, где открылось: указатель потом уходит по его пунктам и в подменю.
+    if (side === 'point' && st.ptr.x != null) { o.px = st.ptr.x; o.py = st.ptr.y; }
+    st.overlays.push(o);
   }
   function openDialog(st, demo, d) {
     if (typeof d === 'string') d = (demo.dialogs || {})[d];
@@ -902,6 +905,14 @@
     }
     if (op === 'copy') { moved.id = s.newId || o.id + '-2'; sh.objects.push(moved); sh.objSel = moved.id; }
     else { Object.assign(o, moved); sh.objSel = o.id; }
+  };
+
+  // Таблица Excel (Ctrl+T): пока активная ячейка в ней, на ленте есть вкладка «Конструктор таблиц».
+  ACTIONS.table = function (st, s) {
+    var sh = cur(st), g = parseRange(s.range);
+    if (!g) { problem('таблица: неверный диапазон «' + s.range + '»'); return; }
+    sh.tables = sh.tables.filter(function (t) { return !overlaps(parseRange(t.range), g); });
+    if (s.op !== 'remove') sh.tables.push({ range: rangeText(g), name: s.name || 'Таблица' + (sh.tables.length + 1) });
   };
 
   // Один шаг: основное действие, затем мгновенные then, меню, окно, подсказка, выделение рамкой.

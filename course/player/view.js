@@ -136,7 +136,7 @@
       var a = o.at ? self.targetRect(o.at, st) : null;
       if (o.at && !a && o.side !== 'point') problem('меню: на экране нет цели «' + o.at + '»');
       if (o.side === 'point' || !a) {
-        var p = self.pointerPoint(st);
+        var p = o.side === 'point' && o.px != null ? { x: o.px, y: o.py } : self.pointerPoint(st);
         x = p.x + 2; y = p.y + 2;
         if (y + mh > H - 4) y = Math.max(4, p.y - mh);
       } else if (o.side === 'right') {

@@ -89,6 +89,7 @@ KINDS = {
     "chart": (("range",), ("id", "type", "at", "to", "title", "legend")),
     "shape": (("from", "to"), ("id", "shape", "text", "fill", "stroke")),
     "object": (("id",), ("op", "to", "newId")),
+    "table": (("range",), ("name", "op")),
 }
 COMMON = {"do", "caption", "then", "menu", "dialog", "backstage", "keys", "tip", "hl", "pause"}
 SHEET_OPS = {"add", "insert", "activate", "rename", "edit", "move", "delete", "color"}
@@ -99,7 +100,9 @@ BORDER_PRESETS = {"all", "outer", "thick-outer", "inner", "none", "top", "bottom
 LINES = {"thin", "medium", "thick", "dashed", "dotted", "double", "none"}
 TOP_KEYS = {"book", "year", "today", "sheet", "tab", "pointer", "sheets", "names", "ribbon", "dialogs", "menus", "books",
             "backstage", "start", "steps", "cols", "rows"}
-SHEET_KEYS = {"name", "cells", "format", "widths", "heights", "merges", "select", "objects", "color", "chart"}
+SHEET_KEYS = {"name", "cells", "format", "widths", "heights", "merges", "select", "objects", "color", "chart", "tables"}
+# Вкладки, которые лента показывает сама, пока выделена диаграмма, фигура или ячейка таблицы.
+CONTEXT_TABS = ["Конструктор таблиц", "Формат фигуры", "Конструктор диаграмм", "Формат"]
 NAMED_TARGETS = {"title", "qat", "qat:save", "qat:undo", "qat:redo", "win:close", "tabs", "ribbon", "fbar", "fbar:ok",
                  "fbar:cancel", "fx", "namebox", "colheads", "rowheads", "corner", "grid", "sheets", "sheet:+", "status",
                  "edge", "fill", "ghost", "ghost:fill", "bs:back", "dialog"}
@@ -266,7 +269,7 @@ class Checker:
         elif kind in ("near", "tl", "br"):
             self.cell(where, rest)
         elif kind == "tab":
-            if rest not in self.tabs:
+            if rest not in self.tabs and rest not in CONTEXT_TABS:
                 self.err("%s: вкладки «%s» нет на ленте" % (where, rest))
         elif kind in ("btn", "drop"):
             if rest not in self.buttons:
