@@ -92,8 +92,7 @@ private slots:
                      .contains(QStringLiteral("(\"%1\", \"%2\")").arg(chapterPath, caption)),
                  "not in EXTRA_SECTIONS of check.py");
         const QString html = read(kSource + path);
-        if (html.isEmpty())
-            QSKIP("not written yet");
+        QVERIFY2(!html.isEmpty(), qPrintable(QStringLiteral("no page ") + path));
         QCOMPARE(firstText(html, QStringLiteral("title")), caption);
         QCOMPARE(firstText(html, QStringLiteral("h1")), caption);
         const QString chapter = chapterPath.section(QLatin1Char('/'), 0, 0);

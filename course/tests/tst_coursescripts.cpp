@@ -288,8 +288,7 @@ private slots:
     {
         QFETCH(QString, path);
         QFETCH(QString, caption);
-        if (!QFileInfo::exists(kSource + path))
-            QSKIP("not written yet");
+        QVERIFY2(QFileInfo::exists(kSource + path), "no page in the course's source");
         QVERIFY2(QFileInfo::exists(kRoot + path), "not copied into the course root");
         Page page(path);
         QVERIFY(page.loaded());
