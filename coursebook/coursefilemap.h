@@ -11,8 +11,8 @@
 // gets the files of the kinds pages are made of (pages, styles, scripts, pictures, fonts, sound
 // and video) that lie under the root, links resolved and judged by what they lead to; anything
 // else (the question bank, the settings, the programs, a folder, a named pipe, a path out of the
-// root, a missing file) gets a short Russian notice of what it asked for. The root itself is an
-// empty page.
+// root, a missing file) gets a short Russian notice of what it asked for. The root itself is the
+// shell's own page (Kind::Blank), which CourseFiles makes.
 class CourseFileMap
 {
 public:

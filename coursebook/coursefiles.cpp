@@ -3,6 +3,7 @@
 #include "pagemap.h"
 
 #include <QBuffer>
+#include <QColor>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
 
@@ -26,7 +27,24 @@ void replyWithNotice(QWebEngineUrlRequestJob *job, const QString &title, const Q
 
 CourseFiles::CourseFiles(const QString &courseRoot, QObject *parent)
     : QWebEngineUrlSchemeHandler(parent), m_map(courseRoot)
-{}
+{
+    setBackdrop(QByteArray(), QColor(Qt::white));
+}
+
+void CourseFiles::setBackdrop(const QByteArray &jpeg, const QColor &colour)
+{
+    // The picture comes with the page, so that the page is whole when it is drawn at all. It
+    // says nothing to a screen reader: the window's menu is what there is to read.
+    QByteArray picture;
+    if (!jpeg.isEmpty())
+        picture = "<img alt=\"\" role=\"presentation\" style=\"display: block\" "
+                  "src=\"data:image/jpeg;base64," +
+                  jpeg.toBase64() + "\">";
+    m_backdropPage = "<!DOCTYPE html><html lang=\"ru\"><head><meta charset=\"utf-8\">"
+                     "<title></title></head><body style=\"margin: 0; overflow: hidden; "
+                     "background: " +
+                     colour.name().toLatin1() + "\">" + picture + "</body></html>";
+}
 
 void CourseFiles::setCourseRoot(const QString &courseRoot)
 {
@@ -48,8 +66,7 @@ void CourseFiles::requestStarted(QWebEngineUrlRequestJob *job)
     switch (reply.kind) {
     case CourseFileMap::Reply::Kind::Blank: {
         auto *blank = new QBuffer(job);
-        blank->setData("<!DOCTYPE html><html lang=\"ru\"><head><meta charset=\"utf-8\">"
-                       "<title></title></head><body></body></html>");
+        blank->setData(m_backdropPage);
         job->reply("text/html", blank);
         return;
     }

@@ -57,11 +57,12 @@ protected:
 
 } // namespace
 
-CourseView::CourseView(QWidget *parent) : QWebEngineView(parent)
+CourseView::CourseView(QWidget *parent, std::function<void()> backdropShown)
+    : QWebEngineView(parent), m_shown(std::move(backdropShown)), m_plainMayShow(false)
 {
     // The page object made with the view gives the window its drawing surface from the start and
-    // loads the course's blank page at once, so that its page process is up when the first page
-    // is asked for. The view tells nothing of that load.
+    // loads the backdrop at once, so that its page process is up when the first page is asked
+    // for. The view's signals tell nothing of that load.
     setPage(new CoursePage(this));
     blockSignals(true);
     connect(page(), &QWebEnginePage::loadFinished, this, &CourseView::warmedUp);
@@ -86,6 +87,7 @@ void CourseView::loadPage(const QUrl &url, std::function<void()> shown)
 {
     m_wanted = url;
     m_shown = std::move(shown);
+    m_plainMayShow = true;
     m_loadEnded = false;
     m_plainTooLong.stop();
     ++*m_question;
@@ -108,7 +110,11 @@ void CourseView::warmedUp()
     if (!m_wanted.isEmpty()) {
         m_noAnswer.stop();
         go();
+        return;
     }
+    // The backdrop is in: it is shown once it is drawn.
+    m_loadEnded = true;
+    lookAtSurface();
 }
 
 void CourseView::askPage()
@@ -164,7 +170,8 @@ void CourseView::loadEnded()
     m_loadEnded = true;
     if (!m_shown)
         return;
-    m_plainTooLong.start();
+    if (m_plainMayShow)
+        m_plainTooLong.start();
     lookAtSurface();
 }
 
@@ -183,7 +190,9 @@ void CourseView::lookAtSurface()
         return;
     watchDrawing();
     if (!m_surface) {
-        tellShown();
+        // Nothing to look at; a backdrop that cannot be seen is not shown over the picture.
+        if (m_plainMayShow)
+            tellShown();
         return;
     }
     // Taking the picture renders the surface once more; that frame is not news.

@@ -10,18 +10,23 @@
 class QQuickWidget;
 
 // The browser pane's view of the course pages. One page object serves page after page, so one
-// page process does, kept warm from the start: the page object loads a blank course page while
-// the title picture shows. A page whose script is stuck in a loop does not answer; the next page
-// the student opens then goes into a new page object, and the stuck one is deleted with its page
-// process.
+// page process does, kept warm from the start: the page object loads the course root's own page,
+// the backdrop (the picture the window shows under the view), while the title picture shows. The
+// window puts the view on top once the backdrop is drawn, and from then on every page, the first
+// one too, comes as a page follows a page in a browser: the engine keeps showing what was there
+// until the new page has drawn. A page whose script is stuck in a loop does not answer; the next
+// page the student opens then goes into a new page object, and the stuck one is deleted with its
+// page process.
 //
-// The view also tells when the page it was asked for is on screen: its load has finished and its
+// The view also tells when what it was asked to show is on screen: its load has finished and its
 // surface shows more than a plain background. The web engine draws a page's background before
 // its text, and a load may finish before the text is drawn: a pane shown then would flash empty.
 class CourseView : public QWebEngineView
 {
 public:
-    explicit CourseView(QWidget *parent = nullptr);
+    // `backdropShown` is called once the backdrop is on the view's surface, unless a page was
+    // asked for before.
+    explicit CourseView(QWidget *parent, std::function<void()> backdropShown);
     ~CourseView() override;
 
     // Loads the URL in place of whatever the view shows, a page whose script is stuck in a loop
@@ -49,6 +54,9 @@ private:
     QTimer m_noAnswer;
 
     std::function<void()> m_shown;
+    // A page may be all background, and counts as shown a moment after its load; the backdrop
+    // is never plain, and one that is has not been drawn yet.
+    bool m_plainMayShow = true;
     bool m_loadEnded = false;
     bool m_looking = false;
     bool m_lookQueued = false;

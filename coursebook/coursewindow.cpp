@@ -11,6 +11,7 @@
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -20,6 +21,14 @@
 namespace {
 
 constexpr QSize kClientSize(1015, 682);
+const auto kBackgroundPicture = QStringLiteral(":/background.jpg");
+
+// The background picture's file, which the browser pane shows until the first page.
+QByteArray backgroundPicture()
+{
+    QFile file(kBackgroundPicture);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 } // namespace
 
@@ -71,7 +80,7 @@ void CourseWindow::createControls()
     auto *background = new QLabel(client);
     background->setObjectName(QStringLiteral("Image1"));
     background->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    background->setPixmap(QPixmap(QStringLiteral(":/background.jpg")));
+    background->setPixmap(QPixmap(kBackgroundPicture));
     // The picture is drawn at its natural size and cut off where the window is smaller; it
     // never holds the window at its own size.
     background->setMinimumSize(1, 1);
@@ -130,8 +139,8 @@ void CourseWindow::openPage(const QString &pagePath)
         showError(this, error);
         return;
     }
-    // The picture stays on top until the first page is on the pane, drawn underneath: the
-    // student never sees an empty pane.
+    // The picture stays on top until the pane shows it, or else until the first page is on the
+    // pane, drawn underneath: the student never sees an empty pane.
     std::function<void()> shown;
     if (m_clientArea->currentWidget() != m_browserView)
         shown = [this] { raiseBrowserPane(); };
@@ -152,8 +161,12 @@ bool CourseWindow::createBrowserView(QString *error)
 {
     if (!browserPane(error))
         return false;
-    // Behind the background picture until a page is chosen.
-    m_browserView = m_browserPane->createView(centralWidget());
+    // Behind the background picture until it shows the same picture itself: then on top, and
+    // the first page comes in place of the picture as every later page comes in place of the
+    // one before.
+    m_browserView = m_browserPane->createView(centralWidget(), backgroundPicture(),
+                                              palette().color(QPalette::Window),
+                                              [this] { raiseBrowserPane(); });
     m_browserView->setObjectName(QStringLiteral("WebBrowser1"));
     m_clientArea->addWidget(m_browserView);
     // Shown from the start under the picture, so that the window is made for the pane's way

@@ -54,10 +54,14 @@ void WebBrowserPlugin::serveCourse(const QString &courseRoot)
     settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
 }
 
-QWidget *WebBrowserPlugin::createView(QWidget *parent)
+QWidget *WebBrowserPlugin::createView(QWidget *parent, const QByteArray &backdrop,
+                                      const QColor &backdropColour,
+                                      std::function<void()> backdropShown)
 {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    return new CourseView(parent);
+    if (m_files)
+        m_files->setBackdrop(backdrop, backdropColour);
+    return new CourseView(parent, std::move(backdropShown));
 }
 
 void WebBrowserPlugin::load(QWidget *view, const QUrl &url, std::function<void()> shown)

@@ -14,7 +14,8 @@ class WebBrowserPlugin : public QObject, public BrowserPane
     Q_INTERFACES(BrowserPane)
 public:
     void serveCourse(const QString &courseRoot) override;
-    QWidget *createView(QWidget *parent) override;
+    QWidget *createView(QWidget *parent, const QByteArray &backdrop, const QColor &backdropColour,
+                        std::function<void()> backdropShown) override;
     void load(QWidget *view, const QUrl &url, std::function<void()> shown) override;
 
 private:

@@ -120,6 +120,27 @@ qint64 ownResidentKb()
     return -1;
 }
 
+// Whether a picture of the pane shows the background picture. The web engine decodes the JPEG
+// with a decoder of its own, so a few levels of difference are allowed; a page or a plain frame
+// differs by far more.
+bool looksLike(const QImage &shown, const QImage &picture)
+{
+    if (shown.isNull() || picture.isNull())
+        return false;
+    qint64 difference = 0;
+    qint64 samples = 0;
+    for (int y = 0; y < std::min(shown.height(), picture.height()); y += 7) {
+        for (int x = 0; x < std::min(shown.width(), picture.width()); x += 7) {
+            const QColor a = shown.pixelColor(x, y);
+            const QColor b = picture.pixelColor(x, y);
+            difference +=
+                qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue());
+            ++samples;
+        }
+    }
+    return samples > 0 && difference < samples * 12;
+}
+
 // The two windows as main() makes them over the given course root.
 struct Shell
 {
@@ -139,6 +160,28 @@ struct Shell
 
     QAction *item(const char *name) const { return control<QAction>(course(), name); }
     QWebEngineView *pane() const { return control<QWebEngineView>(course(), "WebBrowser1"); }
+
+    bool paneOnTop() const
+    {
+        QWidget *client = course()->centralWidget();
+        QWidget *top = client->childAt(client->rect().center());
+        return top && (top == pane() || pane()->isAncestorOf(top));
+    }
+
+    // What the web engine has drawn on the pane.
+    QImage paneFrame() const
+    {
+        auto *surface = qobject_cast<QQuickWidget *>(pane()->focusProxy());
+        return surface ? surface->grabFramebuffer() : QImage();
+    }
+
+    // Whether the client area shows the background picture: the picture itself on top, or the
+    // pane on top showing the same.
+    bool showsBackground() const
+    {
+        auto *image = control<QLabel>(course(), "Image1");
+        return !paneOnTop() || looksLike(paneFrame(), image->pixmap().toImage());
+    }
 
     std::unique_ptr<ShellWindows> windows;
 };
@@ -235,10 +278,13 @@ private slots:
         QCOMPARE(image->pixmap().size(), QSize(1024, 683));
         QVERIFY(!image->hasScaledContents());
         QCOMPARE(image->geometry(), course->centralWidget()->rect());
-        // The pane is made before the window comes up, and waits under the picture for the
-        // first page item.
+        // The pane is made before the window comes up, under the picture, and comes on top
+        // once it shows the same picture itself, with no page asked for.
         QVERIFY(shell.pane());
-        QCOMPARE(course->centralWidget()->childAt(course->centralWidget()->rect().center()), image);
+        QVERIFY(shell.showsBackground());
+        QTRY_VERIFY_WITH_TIMEOUT(shell.paneOnTop(), kLoadTimeout);
+        QVERIFY(shell.showsBackground());
+        QCOMPARE(shell.pane()->url(), coursePageUrl(QString()));
         QCOMPARE(course->courseRoot(), QDir::tempPath());
     }
 
@@ -342,29 +388,39 @@ private slots:
         QTRY_COMPARE(pane->size(), client->size());
     }
 
-    // The background picture gives way to the pane only once the first page has loaded and is
-    // drawn; a page that draws nothing but its background comes up all the same.
+    // The background picture gives way only to the first page drawn: looked at as often as the
+    // event loop turns, the client area shows the picture until it shows the page whole, never
+    // an empty pane in between, whether the picture is on the label or on the pane. A page that
+    // draws nothing but its background comes up all the same. Once the pane shows the picture,
+    // the web engine replaces it as it replaces a page by the next: a page with text in it is
+    // drawn whole in its place, and a page whose script writes its text only after the load
+    // shows its own background meanwhile, as it would coming second.
     void pictureGivesWayToADrawnPage_data()
     {
         QTest::addColumn<QByteArray>("page");
         QTest::addColumn<bool>("plain");
-        QTest::newRow("text") << QByteArray("<!DOCTYPE html><html><body><h1>Текст</h1>"
-                                            "</body></html>")
-                              << false;
-        // Its load ends while the pane still shows nothing but white.
-        QTest::newRow("text drawn after the load")
-            << QByteArray("<!DOCTYPE html><html><body><script>window.onload = () => "
-                          "setTimeout(() => { document.body.innerHTML = '<h1>Текст</h1>' }, "
-                          "100);</script></body></html>")
-            << false;
-        QTest::newRow("nothing but the background")
-            << QByteArray("<!DOCTYPE html><html><body style=\"background: #fff\"></body></html>")
-            << true;
+        QTest::addColumn<bool>("paneFirst");
+        const QByteArray text("<!DOCTYPE html><html><body><h1>Текст</h1></body></html>");
+        // Its load ends while the page still shows nothing but white.
+        const QByteArray textAfterLoad(
+            "<!DOCTYPE html><html><body><script>window.onload = () => setTimeout(() => { "
+            "document.body.innerHTML = '<h1>Текст</h1>' }, 100);</script></body></html>");
+        const QByteArray plain(
+            "<!DOCTYPE html><html><body style=\"background: #fff\"></body></html>");
+        for (const bool paneFirst : {false, true}) {
+            const char *where = paneFirst ? ", picture on the pane" : ", picture on the label";
+            QTest::addRow("text%s", where) << text << false << paneFirst;
+            if (!paneFirst)
+                QTest::addRow("text drawn after the load%s", where)
+                    << textAfterLoad << false << paneFirst;
+            QTest::addRow("nothing but the background%s", where) << plain << true << paneFirst;
+        }
     }
     void pictureGivesWayToADrawnPage()
     {
         QFETCH(QByteArray, page);
         QFETCH(bool, plain);
+        QFETCH(bool, paneFirst);
         CourseRoot root;
         QVERIFY(root.isValid());
         const QString fileName = root.path() + QStringLiteral("/teoria/slov.html");
@@ -375,33 +431,26 @@ private slots:
         file.close();
         Shell shell(root.path());
         QVERIFY(shell.openCourse());
-
-        shell.item("N4")->trigger();
         QWebEngineView *pane = shell.pane();
         QVERIFY(pane);
-        QWidget *client = shell.course()->centralWidget();
-        const auto onTop = [&] {
-            QWidget *top = client->childAt(client->rect().center());
-            return top == pane || pane->isAncestorOf(top);
-        };
+        if (paneFirst)
+            QTRY_VERIFY_WITH_TIMEOUT(shell.paneOnTop(), kLoadTimeout);
         QSignalSpy loaded(pane, &QWebEngineView::loadFinished);
-        // Looked at on every turn of the event loop until the pane is on top.
-        bool loadedWhenOnTop = false;
+
+        shell.item("N4")->trigger();
+        QImage drawn;
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
-                if (!onTop())
+                if (shell.showsBackground())
                     return false;
-                loadedWhenOnTop = !loaded.isEmpty();
+                drawn = shell.paneFrame();
                 return true;
             }(),
             kLoadTimeout);
-        QVERIFY(loadedWhenOnTop);
-        QCOMPARE(loaded.first().first().toBool(), true);
-        // What the web engine had drawn of the page when it came on top.
-        auto *surface = qobject_cast<QQuickWidget *>(pane->focusProxy());
-        QVERIFY(surface);
-        const QImage drawn = surface->grabFramebuffer();
         QVERIFY(!drawn.isNull());
+        // A plain page is shown only once it has loaded; a page with text, once it is drawn.
+        if (plain)
+            QVERIFY(!loaded.isEmpty());
         QCOMPARE(drawn.pixelColor(drawn.width() / 2, drawn.height() / 2), QColor(Qt::white));
         const auto colours = [&drawn] {
             QSet<QRgb> seen;
@@ -411,6 +460,9 @@ private slots:
             return seen.size();
         }();
         QCOMPARE(colours > 1, !plain);
+        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), kLoadTimeout);
+        QCOMPARE(loaded.first().first().toBool(), true);
+        QTRY_VERIFY(shell.paneOnTop());
     }
 
     // The web engine's own texts, its context menu's items, are in Russian, and pages are told
