@@ -176,8 +176,8 @@ QString LabChecker::russianFormula(const QString &formula)
     return result;
 }
 
-QStringList LabChecker::failures(const LabCheck &check, const LabStep &step,
-                                 const Workbook &book) const
+QStringList LabChecker::failures(const LabCheck &check, const LabStep &step, const Workbook &book,
+                                 QStringList *unchecked) const
 {
     QStringList found;
     if (check.kind == LabCheck::Kind::Sheet) {
@@ -187,6 +187,31 @@ QStringList LabChecker::failures(const LabCheck &check, const LabStep &step,
                 names << quoted(name);
             found << QStringLiteral("нет листа %1; листы книги: %2")
                          .arg(quoted(check.word), names.join(QStringLiteral(", ")));
+        }
+        return found;
+    }
+    if (check.kind == LabCheck::Kind::Order) {
+        QStringList present;
+        int last = -1;
+        for (const QString &name : check.sheets) {
+            const int at = book.sheetIndex(name);
+            if (at < 0)
+                continue;
+            present << quoted(name);
+            if (at < last) {
+                QStringList tabs;
+                for (const QString &tab : book.sheetNames())
+                    tabs << quoted(tab);
+                found << QStringLiteral("листы идут в порядке %1, а нужно %2")
+                             .arg(tabs.join(QStringLiteral(", ")), [&] {
+                                 QStringList wanted;
+                                 for (const QString &n : check.sheets)
+                                     wanted << quoted(n);
+                                 return wanted.join(QStringLiteral(", "));
+                             }());
+                return found;
+            }
+            last = at;
         }
         return found;
     }
@@ -222,9 +247,7 @@ QStringList LabChecker::failures(const LabCheck &check, const LabStep &step,
                 const double expected =
                     check.numbers.size() == 1 ? check.numbers.first() : check.numbers.at(index);
                 if (cell.stale) {
-                    found << QStringLiteral("%1: значение после изменения исходных данных не "
-                                            "пересчитано программой проверки")
-                                 .arg(where);
+                    *unchecked << where;
                 } else if (cell.kind != Workbook::Cell::Kind::Number ||
                            std::abs(cell.number - expected) > step.tolerance) {
                     found << QStringLiteral("%1: ожидалось %2, %3")
@@ -235,8 +258,10 @@ QStringList LabChecker::failures(const LabCheck &check, const LabStep &step,
             case LabCheck::Kind::Text: {
                 const QString expected =
                     check.texts.size() == 1 ? check.texts.first() : check.texts.at(index);
-                if (cell.kind != Workbook::Cell::Kind::Text ||
-                    cell.text.trimmed().compare(expected, Qt::CaseInsensitive) != 0)
+                if (cell.stale)
+                    *unchecked << where;
+                else if (cell.kind != Workbook::Cell::Kind::Text ||
+                         cell.text.trimmed().compare(expected, Qt::CaseInsensitive) != 0)
                     found << QStringLiteral("%1: ожидался текст %2, %3")
                                  .arg(where, quoted(expected), shown(cell));
                 break;
@@ -367,18 +392,27 @@ QList<StepResult> LabChecker::check(Workbook &book) const
             }
         }
         int unseen = 0;
+        QStringList unchecked;
         if (found.isEmpty()) {
             for (const LabCheck &check : step.checks) {
                 if (check.kind == LabCheck::Kind::Format && !book.knowsFormats())
                     ++unseen;
                 else
-                    found << failures(check, step, book);
+                    found << failures(check, step, book, &unchecked);
             }
         }
         if (saved && saved->kind == Workbook::Cell::Kind::Number && !saved->isFormula())
             book.setNumber(setSheet, step.setCell->firstRow, step.setCell->firstColumn,
                            saved->number);
-        if (found.isEmpty() && unseen > 0 && unseen == step.checks.size()) {
+        if (found.isEmpty() && !unchecked.isEmpty()) {
+            // The formula engine lacks a function these cells use: their values are the
+            // teacher's to see.
+            result.status = StepResult::Status::Teacher;
+            result.found = QStringLiteral("программа проверки не умеет вычислять функции в "
+                                          "формулах ячеек %1")
+                               .arg(unchecked.mid(0, 3).join(QStringLiteral(", ")) +
+                                    (unchecked.size() > 3 ? QStringLiteral(" …") : QString()));
+        } else if (found.isEmpty() && unseen > 0 && unseen == step.checks.size()) {
             result.status = StepResult::Status::Teacher;
             result.found = QStringLiteral("форматы чисел в файле .ods программа не читает: "
                                           "проверьте их в книге или сохраните её как .xlsx");

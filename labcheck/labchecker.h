@@ -33,7 +33,8 @@ public:
     static QString englishFunction(const QString &name);
 
 private:
-    QStringList failures(const LabCheck &check, const LabStep &step, const Workbook &book) const;
+    QStringList failures(const LabCheck &check, const LabStep &step, const Workbook &book,
+                         QStringList *unchecked) const;
 
     LabDescription m_lab;
 };

@@ -210,7 +210,8 @@ std::optional<LabDescription> LabDescription::parse(const QByteArray &bytes,
         static const QStringList rangeKeys = {
             QStringLiteral("set"),     QStringLiteral("value"),    QStringLiteral("text"),
             QStringLiteral("formula"), QStringLiteral("function"), QStringLiteral("absolute"),
-            QStringLiteral("format"),  QStringLiteral("sheet"),    QStringLiteral("defined")};
+            QStringLiteral("format"),  QStringLiteral("sheet"),    QStringLiteral("defined"),
+            QStringLiteral("order")};
         if (!rangeKeys.contains(key))
             return fail(QStringLiteral("неизвестный ключ «%1» в разделе [step].").arg(key));
         const auto [first, rest] = firstWord(value);
@@ -218,6 +219,15 @@ std::optional<LabDescription> LabDescription::parse(const QByteArray &bytes,
         if (key == QLatin1StringView("sheet")) {
             check.kind = LabCheck::Kind::Sheet;
             check.word = value;
+            step.checks.append(check);
+            continue;
+        }
+        if (key == QLatin1StringView("order")) {
+            check.kind = LabCheck::Kind::Order;
+            for (const QString &name : value.split(u';'))
+                check.sheets << name.trimmed();
+            if (check.sheets.size() < 2 || check.sheets.contains(QString()))
+                return bad(key, value);
             step.checks.append(check);
             continue;
         }
@@ -291,7 +301,8 @@ std::optional<LabDescription> LabDescription::parse(const QByteArray &bytes,
                 {QLatin1StringView("percent"), NumberFormat::Kind::Percent},
                 {QLatin1StringView("date"), NumberFormat::Kind::Date},
                 {QLatin1StringView("number"), NumberFormat::Kind::Number},
-                {QLatin1StringView("thousands"), NumberFormat::Kind::Number}};
+                {QLatin1StringView("thousands"), NumberFormat::Kind::Number},
+                {QLatin1StringView("general"), NumberFormat::Kind::General}};
             bool known = false;
             for (const auto &[word, kind] : kinds) {
                 if (!words.isEmpty() && words.first() == word) {

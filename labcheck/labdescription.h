@@ -32,7 +32,7 @@ struct SheetRange
 // One thing a step checks in the saved workbook.
 struct LabCheck
 {
-    enum class Kind { Sheet, Value, Text, Formula, Function, Absolute, Format, Defined };
+    enum class Kind { Sheet, Order, Value, Text, Formula, Function, Absolute, Format, Defined };
     Kind kind = Kind::Value;
     SheetRange range;
     QList<double> numbers;
@@ -40,6 +40,8 @@ struct LabCheck
     // Function: the function's name as the description writes it (СУММ or SUM).
     // Sheet: the sheet's name. Defined: the name.
     QString word;
+    // Order: the sheets' names in the order the tabs must show them.
+    QStringList sheets;
     // Absolute and Defined: the cell referred to, with the "$" marks asked for.
     SheetRange reference;
     // Format: the kind, and the decimals when they are asked for (-1: any).

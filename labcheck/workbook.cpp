@@ -96,6 +96,7 @@ struct Workbook::Private
     // ods numbers a cell's format by its place in the list of formats; xlsx by the format's id.
     bool formatsByPlace = false;
     QSet<quint64> stale;
+    QSet<quint64> computed;
     bool registered = false;
 
     static quint64 key(int sheet, int row, int column)
@@ -282,13 +283,29 @@ Workbook::Cell Workbook::cell(int sheet, int row, int column) const
         break;
     }
     case ixion::celltype_t::formula: {
-        const ixion::formula_cell *formula = context.get_formula_cell(address);
+        ixion::formula_cell *formula =
+            m_impl->document.get_model_context().get_formula_cell(address);
         cell.formula = m_impl->unaliased(QString::fromStdString(ixion::print_formula_tokens(
             context, address, *m_impl->resolver, formula->get_tokens()->get())));
         cell.stale = m_impl->stale.contains(Private::key(sheet, row, column));
         try {
-            const ixion::formula_result result =
+            ixion::formula_result result =
                 formula->get_result_cache(ixion::formula_result_wait_policy_t::throw_exception);
+            // A value the reader could not take from the file (a text result, as Gnumeric and
+            // ods keep it) is computed here; one the engine cannot compute is not told as found.
+            if (result.get_type() == ixion::formula_result::result_type::error &&
+                !m_impl->computed.contains(Private::key(sheet, row, column))) {
+                m_impl->computed.insert(Private::key(sheet, row, column));
+                try {
+                    formula->reset();
+                    formula->interpret(m_impl->document.get_model_context(), address);
+                } catch (const std::exception &) {
+                    m_impl->stale.insert(Private::key(sheet, row, column));
+                }
+                result =
+                    formula->get_result_cache(ixion::formula_result_wait_policy_t::throw_exception);
+                cell.stale = m_impl->stale.contains(Private::key(sheet, row, column));
+            }
             switch (result.get_type()) {
             case ixion::formula_result::result_type::value:
                 cell.kind = Cell::Kind::Number;

@@ -134,6 +134,8 @@ bool WorkbookPackage::read(const QByteArray &bytes, QString *error)
         *error = QStringLiteral("Это архив zip, но не книга Excel и не таблица OpenDocument.");
         return false;
     }
+    if (m_kind == Kind::Xlsx)
+        mendXlsx();
     aliasNames();
     return true;
 }
@@ -259,6 +261,101 @@ QByteArray *WorkbookPackage::part(const QByteArray &name)
             return &p.data;
     }
     return nullptr;
+}
+
+void WorkbookPackage::mendXlsx()
+{
+    // A name that holds a text ("_xlnm.Sheet_Title" = "Прайс", as Gnumeric and LibreOffice write
+    // it) would shift every shared string the reader takes after it: such names, and the
+    // program's own ones, are no names a lab asks for.
+    if (QByteArray *book = part("xl/workbook.xml")) {
+        static const QRegularExpression ownNames(QStringLiteral(
+            "<definedName\\b[^>]*?\\bname=\"_xlnm\\.[^\"]*\"[^>]*>[^<]*</definedName>|"
+            "<definedName\\b[^>]*>[^<]*&quot;[^<]*</definedName>"));
+        *book = QString::fromUtf8(*book).remove(ownNames).toUtf8();
+    }
+    // Gnumeric writes a text typed into a cell inline, which the reader does not take: such
+    // texts go to a table of shared strings of their own, as other programs write them.
+    if (!part("xl/sharedStrings.xml")) {
+        static const QRegularExpression inlineText(QStringLiteral(
+            "(<c\\b[^>]*?\\bt=\")inlineStr(\"[^>]*>)\\s*<is>\\s*<t\\b[^>]*>([^<]*)</t>\\s*</is>"));
+        QStringList texts;
+        for (Part &p : m_parts) {
+            if (!p.name.startsWith("xl/worksheets/") || !p.data.contains("<is>"))
+                continue;
+            const QString sheet = QString::fromUtf8(p.data);
+            QString out;
+            qsizetype done = 0;
+            for (auto it = inlineText.globalMatch(sheet); it.hasNext();) {
+                const QRegularExpressionMatch m = it.next();
+                out += QStringView(sheet).mid(done, m.capturedStart() - done);
+                out += m.captured(1) + u's' + m.captured(2) +
+                       QStringLiteral("<v>%1</v>").arg(texts.size());
+                texts << m.captured(3);
+                done = m.capturedEnd();
+            }
+            out += QStringView(sheet).mid(done);
+            p.data = out.toUtf8();
+        }
+        QByteArray *types = part("[Content_Types].xml");
+        QByteArray *relations = part("xl/_rels/workbook.xml.rels");
+        if (!texts.isEmpty() && types && relations) {
+            QString table = QStringLiteral(
+                "<?xml version=\"1.0\" encoding=\"UTF-8\"?><sst xmlns=\"http://schemas."
+                "openxmlformats.org/spreadsheetml/2006/main\">");
+            for (const QString &t : texts)
+                table += QStringLiteral("<si><t xml:space=\"preserve\">%1</t></si>").arg(t);
+            table += QStringLiteral("</sst>");
+            m_parts.append({"xl/sharedStrings.xml", table.toUtf8()});
+            types->replace("</Types>",
+                           "<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"application/"
+                           "vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/>"
+                           "</Types>");
+            relations->replace(
+                "</Relationships>",
+                "<Relationship Id=\"labSharedStrings\" Type=\"http://schemas."
+                "openxmlformats.org/officeDocument/2006/relationships/sharedStrings\" "
+                "Target=\"sharedStrings.xml\"/></Relationships>");
+        }
+    }
+    // Gnumeric marks a formula's text result as a shared string's number; the reader wants the
+    // text itself.
+    const QByteArray *shared = part("xl/sharedStrings.xml");
+    if (!shared)
+        return;
+    QStringList strings;
+    static const QRegularExpression item(QStringLiteral("<si>(.*?)</si>"),
+                                         QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression text(QStringLiteral("<t(?:\\s[^>]*)?>([^<]*)</t>"));
+    const QString sharedText = QString::fromUtf8(*shared);
+    for (auto it = item.globalMatch(sharedText); it.hasNext();) {
+        QString joined;
+        const QString inner = it.next().captured(1);
+        for (auto t = text.globalMatch(inner); t.hasNext();)
+            joined += t.next().captured(1);
+        strings << joined;
+    }
+    static const QRegularExpression textResult(QStringLiteral(
+        "(<c\\b[^>]*?)\\bt=\"s\"([^>]*>\\s*<f\\b[^>]*>[^<]*</f>\\s*<v>)([0-9]+)(</v>)"));
+    for (Part &p : m_parts) {
+        if (!p.name.startsWith("xl/worksheets/") || !p.data.contains("<f"))
+            continue;
+        const QString sheet = QString::fromUtf8(p.data);
+        QString out;
+        qsizetype done = 0;
+        for (auto it = textResult.globalMatch(sheet); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            const qsizetype index = m.captured(3).toLongLong();
+            out += QStringView(sheet).mid(done, m.capturedStart() - done);
+            out += m.captured(1) + QStringLiteral("t=\"str\"") + m.captured(2) +
+                   (index < strings.size() ? strings.at(index) : QString()) + m.captured(4);
+            done = m.capturedEnd();
+        }
+        if (done > 0) {
+            out += QStringView(sheet).mid(done);
+            p.data = out.toUtf8();
+        }
+    }
 }
 
 void WorkbookPackage::aliasNames()

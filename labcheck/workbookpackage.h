@@ -43,6 +43,7 @@ private:
         QByteArray data;
     };
     bool inflateAll(const QByteArray &bytes, QString *error);
+    void mendXlsx();
     void aliasNames();
     QByteArray *part(const QByteArray &name);
 

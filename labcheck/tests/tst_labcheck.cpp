@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -168,12 +169,17 @@ private slots:
     void macrosAreReadNeverRun();
     void hostileFiles_data();
     void hostileFiles();
+    void hostilePlaces_data();
+    void hostilePlaces();
     void changedInputPutBack();
     void numberFormats_data();
     void numberFormats();
     void descriptionErrors_data();
     void descriptionErrors();
     void courseDescriptions();
+    void commandLine_data();
+    void commandLine();
+    void teachersTable();
 };
 
 // Each workbook made by Gnumeric or LibreOffice: the steps it fails and what the first failed
@@ -186,10 +192,35 @@ void TestLabCheck::solutions_data()
     QTest::addColumn<QString>("found");
 
     const QString none;
-    for (const char *writer : {"gnumeric.xlsx", "libreoffice.xlsx", "libreoffice.ods"}) {
-        const QString file = QStringLiteral("laba4-right.") + QLatin1StringView(writer);
-        QTest::newRow(qPrintable(file)) << 4 << file << QList<int>{} << none;
+    for (int number : {3, 4, 5, 6}) {
+        for (const char *writer : {"gnumeric.xlsx", "libreoffice.xlsx", "libreoffice.ods"}) {
+            const QString file =
+                QStringLiteral("laba%1-right.").arg(number) + QLatin1StringView(writer);
+            QTest::newRow(qPrintable(file)) << number << file << QList<int>{} << none;
+        }
     }
+    QTest::newRow("lab 3, a revenue typed") << 3 << "laba3-typed.gnumeric.xlsx" << QList<int>{3}
+                                            << "Продажи!E4: число введено вручную вместо формулы";
+    QTest::newRow("lab 3, a total added cell by cell")
+        << 3 << "laba3-plus.gnumeric.xlsx" << QList<int>{4}
+        << "Продажи!E11: в формуле =E2+E3+E4+E5+E6+E7+E8+E9+E10 нет функции СУММ";
+    QTest::newRow("lab 3, the share with one decimal")
+        << 3 << "laba3-format.gnumeric.xlsx" << QList<int>{5}
+        << "Продажи!F12: формат «0.0%» (процентный с 1 знаком после запятой)";
+    QTest::newRow("lab 5, the average not rounded")
+        << 5 << "laba5-average.gnumeric.xlsx" << QList<int>{3}
+        << "Журнал!I3: в формуле =СРЗНАЧ(B3:F3) нет функции ОКРУГЛ";
+    QTest::newRow("lab 5, whole averages") << 5 << "laba5-format.gnumeric.xlsx" << QList<int>{5}
+                                           << "Журнал!I3: формат «0» (числовой с 0 знаками";
+    // A missed test written as 0 counts as a mark everywhere it is counted.
+    QTest::newRow("lab 5, a zero for a missed test")
+        << 5 << "laba5-zero.gnumeric.xlsx" << QList<int>{3, 4, 6, 8}
+        << "Журнал!H9: ожидалось 3, в ячейке 4";
+    QTest::newRow("lab 6, the report year unfixed")
+        << 6 << "laba6-relative.gnumeric.xlsx" << QList<int>{5}
+        << "Оборудование!H4: в формуле =B1-E4 ссылка Оборудование!B1 без знака $";
+    QTest::newRow("lab 6, no copy for 2026") << 6 << "laba6-nosheet.gnumeric.xlsx"
+                                             << QList<int>{1, 9} << "нет листа «Оборудование 2026»";
     QTest::newRow("lab 4, a price typed") << 4 << "laba4-typed.gnumeric.xlsx" << QList<int>{3, 11}
                                           << "Прайс!C3: число введено вручную вместо формулы";
     QTest::newRow("lab 4, the rate unfixed")
@@ -332,6 +363,57 @@ void TestLabCheck::hostileFiles()
     QVERIFY2(timer.elapsed() < 20000, qPrintable(QString::number(timer.elapsed())));
 }
 
+// What may lie where a workbook is expected: each is told without a byte read from it.
+void TestLabCheck::hostilePlaces_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("a named pipe") << "pipe.xlsx"
+                                  << "Это не файл, а устройство или канал.";
+    QTest::newRow("a link to the pipe") << "link-to-pipe.xlsx"
+                                        << "Это не файл, а устройство или канал.";
+    QTest::newRow("a folder") << "folder.xlsx"
+                              << "Это папка, а не файл книги.";
+    QTest::newRow("a dangling link") << "dangling.xlsx"
+                                     << "Файл не удалось открыть.";
+    QTest::newRow("a loop of links") << "loop.xlsx"
+                                     << "Файл не удалось открыть.";
+    QTest::newRow("a device") << "/dev/zero"
+                              << "Это не файл, а устройство или канал.";
+    QTest::newRow("a link to a workbook") << "link-to-book.xlsx" << QString();
+}
+
+void TestLabCheck::hostilePlaces()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray root = QFile::encodeName(dir.path());
+    QCOMPARE(mkfifo((root + "/pipe.xlsx").constData(), 0600), 0);
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("pipe.xlsx")),
+                        dir.filePath(QStringLiteral("link-to-pipe.xlsx"))));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.xlsx")));
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("nowhere")),
+                        dir.filePath(QStringLiteral("dangling.xlsx"))));
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("loop.xlsx")),
+                        dir.filePath(QStringLiteral("loop.xlsx"))));
+    QVERIFY(QFile::link(kWorkbooks + QStringLiteral("/laba4-right.libreoffice.xlsx"),
+                        dir.filePath(QStringLiteral("link-to-book.xlsx"))));
+
+    QString error;
+    const QString path = name.startsWith(u'/') ? name : dir.filePath(name);
+    std::unique_ptr<Workbook> book = Workbook::open(path, &error);
+    if (message.isEmpty()) {
+        QVERIFY2(book, qPrintable(error));
+    } else {
+        QVERIFY(!book);
+        QCOMPARE(error, message);
+    }
+}
+
 void TestLabCheck::changedInputPutBack()
 {
     QString error;
@@ -441,6 +523,96 @@ void TestLabCheck::courseDescriptions()
         QVERIFY2(description, qPrintable(error));
         QCOMPARE(QStringLiteral("laba%1.check.ini").arg(description->number), name);
     }
+}
+
+// The teacher's tool as scripts run it: its exit code and what it prints for one file.
+void TestLabCheck::commandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("printed");
+
+    const QString right = kWorkbooks + QStringLiteral("/laba4-right.libreoffice.xlsx");
+    const QString lab4 = kLabs + QStringLiteral("/laba4.check.ini");
+    QTest::newRow("all passed") << QStringList{"4", right, "--lab", lab4} << 0
+                                << "✓ 3. Цены в рублях: формула со ссылкой на курс";
+    QTest::newRow("a step failed")
+        << QStringList{"4", kWorkbooks + QStringLiteral("/laba4-format.gnumeric.xlsx"), "--lab",
+                       lab4}
+        << 1 << "✗ 7. Форматы:";
+    QTest::newRow("not a workbook") << QStringList{"4", lab4, "--lab", lab4} << 2
+                                    << "✗ Файл не прочитан как книга: Это не книга";
+    QTest::newRow("another lab's description")
+        << QStringList{"3", right, "--lab", lab4} << 2 << QString();
+    QTest::newRow("no files") << QStringList{"4"} << 2 << QString();
+}
+
+void TestLabCheck::commandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, printed);
+
+    QProcess check;
+    check.start(QStringLiteral(CHECK_PROGRAM), arguments);
+    QVERIFY(check.waitForFinished(60000));
+    const QString out = QString::fromUtf8(check.readAllStandardOutput());
+    QCOMPARE(check.exitCode(), exitCode);
+    QVERIFY2(out.contains(printed), qPrintable(out));
+}
+
+// A folder of the class's files: a table of files by steps, and the same as CSV.
+void TestLabCheck::teachersTable()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    for (const char *name : {"laba4-right.gnumeric.xlsx", "laba4-relative.gnumeric.xlsx"})
+        QVERIFY(QFile::copy(kWorkbooks + u'/' + QLatin1StringView(name),
+                            dir.filePath(QLatin1StringView(name))));
+    QFile junk(dir.filePath(QStringLiteral("broken.xlsx")));
+    QVERIFY(junk.open(QIODevice::WriteOnly));
+    junk.write("PK\x03\x04 not really");
+    junk.close();
+    // Excel's lock file beside an open workbook is no student's work.
+    QFile lock(dir.filePath(QStringLiteral("~$laba4-right.gnumeric.xlsx")));
+    QVERIFY(lock.open(QIODevice::WriteOnly));
+    lock.close();
+
+    const QString csv = dir.filePath(QStringLiteral("report.csv"));
+    QProcess check;
+    check.start(QStringLiteral(CHECK_PROGRAM),
+                {QStringLiteral("4"), dir.path(), QStringLiteral("--csv"), csv,
+                 QStringLiteral("--lab"), kLabs + QStringLiteral("/laba4.check.ini")});
+    QVERIFY(check.waitForFinished(60000));
+    QCOMPARE(check.exitCode(), 2);
+    const QStringList lines = QString::fromUtf8(check.readAllStandardOutput()).split(u'\n');
+    const auto row = [&](const QString &file) {
+        for (const QString &line : lines) {
+            if (line.startsWith(file))
+                return line.simplified();
+        }
+        return QString();
+    };
+    QCOMPARE(row(QStringLiteral("laba4-right.gnumeric.xlsx")),
+             QStringLiteral("laba4-right.gnumeric.xlsx ✓ ✓ ✓ ✓ ✓ ✓ ✓ ✓ ✓ ✓ ✓ • 11/11"));
+    QCOMPARE(row(QStringLiteral("laba4-relative.gnumeric.xlsx")),
+             QStringLiteral("laba4-relative.gnumeric.xlsx ✓ ✓ ✗ ✓ ✓ ✓ ✓ ✓ ✓ ✓ ✓ • 10/11"));
+    QVERIFY(
+        row(QStringLiteral("broken.xlsx")).contains(QStringLiteral("не прочитан: Файл повреждён")));
+    QVERIFY(row(QStringLiteral("~$")).isEmpty());
+
+    QFile table(csv);
+    QVERIFY(table.open(QIODevice::ReadOnly));
+    const QByteArray bytes = table.readAll();
+    // A byte order mark first, so that a spreadsheet opens it as UTF-8.
+    QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+    const QStringList records = QString::fromUtf8(bytes.mid(3)).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(records.size(), 4);
+    QVERIFY(records.at(0).startsWith(QStringLiteral("Файл;1. В книге есть листы")));
+    QVERIFY2(records.at(2).startsWith(
+                 QStringLiteral("laba4-relative.gnumeric.xlsx;✓;✓;\"✗ Прайс!C2: в формуле")),
+             qPrintable(records.at(2)));
+    QVERIFY(records.at(2).endsWith(QStringLiteral(";10;11")));
 }
 
 QTEST_GUILESS_MAIN(TestLabCheck)
