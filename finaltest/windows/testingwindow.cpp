@@ -25,6 +25,9 @@ namespace {
 
 // How often the checks that wait for the lab's server are sent again.
 constexpr int kKeptRetryMs = 10000;
+// How long a screen reader is given to read the question edit's new text before the focus
+// moves there: Orca reads its events up to a second late while it starts up or is busy.
+constexpr int kReadAloudDelayMs = 1500;
 
 // The four answer rows, top to bottom: the option's caption beside it, the letter a mark
 // writes (always Latin), and the field the row's edit shows.
@@ -302,6 +305,8 @@ void TestingWindow::showPosition()
 {
     m_positionLabel->setText(QString::number(m_exam.attempt().position()));
     m_positionLabel->adjustSize();
+    m_questionEdit->setAccessibleDescription(kQuestionNumber + QLatin1Char(' ') +
+                                             QString::number(m_exam.attempt().position()));
     // Said as the window reads: the caption and the number beside it.
     rename(m_positionLabel,
            kQuestionNumber + QLatin1Char(' ') + QString::number(m_exam.attempt().position()));
@@ -355,6 +360,7 @@ void TestingWindow::startAttempt()
         return;
     }
     showDrawnQuestion();
+    readQuestionAloud();
 }
 
 void TestingWindow::setStudent(const QString &student, const QString &group)
@@ -370,6 +376,21 @@ void TestingWindow::showQuestion(int position)
     // The attempt holds the questions it drew: a record changed or removed in the bank since
     // does not change the question on show.
     showDrawnQuestion();
+    readQuestionAloud();
+}
+
+void TestingWindow::readQuestionAloud()
+{
+    // A screen reader speaks the focused control alone: the question that comes up is read
+    // where it is, its number with it, and Tab goes on to its options. Orca reads its events
+    // late and asks the controls' state as it reads them: it takes the edit's caret moves for a
+    // silent focus when the edit is focused by then, and then says nothing of the focus itself.
+    // So the focus waits for it away from the edit.
+    if (!QAccessible::isActive())
+        return;
+    setFocus(Qt::OtherFocusReason);
+    QTimer::singleShot(kReadAloudDelayMs, m_questionEdit,
+                       [edit = m_questionEdit] { edit->setFocus(Qt::OtherFocusReason); });
 }
 
 void TestingWindow::markAnswer(int option)

@@ -50,6 +50,7 @@ private:
     void showDrawnQuestion();
     void disableAttempt();
     void showPosition();
+    void readQuestionAloud();
     void showMark(int position);
 
     // Shows the count of right answers and the mark it earns, after the text.
