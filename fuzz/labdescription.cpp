@@ -1,5 +1,5 @@
-#include "fuzzcheck.h"
 #include "labdescription.h"
+#include "fuzzcheck.h"
 
 // A lab's description as a teacher edits it: either steps that each check something or are the
 // teacher's, every range on a sheet, or a message that names the file.
