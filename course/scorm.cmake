@@ -36,7 +36,8 @@ add_test(NAME scorm_packer_hostile COMMAND ${PYTHON3} ${SCORM_TESTS}/hostile.py
     $<TARGET_FILE:coursemenu>)
 
 # The packages in Chromium under scorm-again, an LMS-side runtime from the npm registry, installed
-# into the build folder from the lock file by the first test (offline once it is there).
+# into the build folder from the lock file by the first test (offline once it is there), which
+# also unpacks the manifest schemas.
 set(SCORM_RUNTIME ${CMAKE_CURRENT_BINARY_DIR}/scorm-runtime)
 add_test(NAME scorm_runtime_install COMMAND ${PYTHON3} ${SCORM_TESTS}/install.py ${SCORM_RUNTIME})
 set_tests_properties(scorm_runtime_install PROPERTIES FIXTURES_SETUP scorm_runtime)
@@ -51,3 +52,10 @@ add_test(NAME scorm_runtime_2004 COMMAND ${PYTHON3} ${SCORM_TESTS}/runtime.py
     ${CMAKE_BINARY_DIR}/excel-course-scorm2004.zip ${SCORM_RUNTIME} ${CHROMIUM})
 set_tests_properties(scorm_runtime_12 scorm_runtime_2004 PROPERTIES
     FIXTURES_REQUIRED scorm_runtime TIMEOUT 300)
+
+# The manifests against the schemas ADL and IMS publish, which the same first test unpacks.
+add_test(NAME scorm_schema_12 COMMAND ${PYTHON3} ${SCORM_TESTS}/schema.py
+    ${CMAKE_BINARY_DIR}/excel-course-scorm.zip ${SCORM_RUNTIME}/schemas/1.2)
+add_test(NAME scorm_schema_2004 COMMAND ${PYTHON3} ${SCORM_TESTS}/schema.py
+    ${CMAKE_BINARY_DIR}/excel-course-scorm2004.zip ${SCORM_RUNTIME}/schemas/2004)
+set_tests_properties(scorm_schema_12 scorm_schema_2004 PROPERTIES FIXTURES_REQUIRED scorm_runtime)

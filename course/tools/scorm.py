@@ -39,6 +39,10 @@ FOLDERS = ["teoria", "video", "lab", "player"]
 TOP_FILES = ["course.css", "course.js", "scorm.js"]
 # Что из этих папок в пакет не идёт: заметки для авторов и следы редакторов.
 SKIPPED = re.compile(r"(^|/)(README\.md|\.[^/]*|[^/]*~|[^/]*\.(swp|orig|rej|bak|tmp))$")
+# В пакет идёт только то, что показывает браузер. Остальное (описания проверки лабораторных работ,
+# начальные книги) нужно только программе курса на компьютере.
+WEB_CONTENT = re.compile(
+    r"\.(html|css|js|svg|png|jpe?g|gif|webp|ico|woff2?|ttf|otf|mp3|mp4|webm|ogg|wav|vtt)$", re.I)
 
 LAB_NOTE = (
     '<div class="note scorm-desktop">\n'
@@ -153,6 +157,13 @@ def chapter_of(node):
     return folders.pop() if len(folders) == 1 else None
 
 
+def plain_file(course, path):
+    """Обычный файл курса, до которого не ведёт ни одна символическая ссылка."""
+    full = os.path.join(course, path)
+    return os.path.isfile(full) and os.path.realpath(full) == os.path.join(
+        os.path.realpath(course), path)
+
+
 def course_files(course):
     """Все файлы курса, которые идут в пакет, пути от корня курса."""
     files = set()
@@ -166,7 +177,9 @@ def course_files(course):
             for filename in filenames:
                 full = os.path.join(dirpath, filename)
                 rel = os.path.relpath(full, course).replace(os.sep, "/")
-                if SKIPPED.search(rel) or not os.path.isfile(full) or os.path.islink(full):
+                if SKIPPED.search(rel) or not WEB_CONTENT.search(rel):
+                    continue
+                if not plain_file(course, rel):
                     continue
                 files.add(rel)
     # И всё, на что ссылаются страницы внутри курса, даже вне этих папок.
@@ -178,9 +191,9 @@ def course_files(course):
             parser.feed(f.read())
         for target in parser.targets:
             path = local_target(page, target)
-            if path and path not in files and os.path.isfile(os.path.join(course, path)):
-                if not SKIPPED.search(path):
-                    files.add(path)
+            if path and path not in files and not SKIPPED.search(path) \
+                    and WEB_CONTENT.search(path) and plain_file(course, path):
+                files.add(path)
     return files
 
 

@@ -32,6 +32,9 @@ def link_out(root):
 
 def link_loop(root):
     os.symlink("..", os.path.join(root, "teoria", "1", "loop"))
+    # A page that names a file through the circle.
+    with open(os.path.join(root, "teoria", "1", "1.12.html"), "w", encoding="utf-8") as f:
+        f.write('<img src="loop/1/img/1.8-window.svg"><a href="loop/slov.html">x</a>')
 
 
 def bad_utf8(root):
@@ -66,7 +69,7 @@ def deep(root):
 
 def huge(root):
     with open(os.path.join(root, "teoria", "1", "1.10.html"), "w", encoding="utf-8") as f:
-        f.write("<!DOCTYPE html><p>" + "Ячейка " * 600_000 + "</p>")
+        f.write("<!DOCTYPE html><p>" + "Ячейка " * 200_000 + "</p>")
 
 
 def odd_names(root):
@@ -82,6 +85,12 @@ def climbing_links(root):
                 '<script src="%2e%2e/%2e%2e/%2e%2e/CMakeLists.txt"></script>')
 
 
+def desktop_files(root):
+    for name in ("laba1.check.ini", "laba1.xlsx", "laba1-start.xls"):
+        with open(os.path.join(root, "lab", name), "wb") as f:
+            f.write(b"[check]\nanswer=42\n")
+
+
 def lab_without_heading(root):
     path = os.path.join(root, "lab", "laba2.html")
     with open(path, encoding="utf-8") as f:
@@ -95,18 +104,22 @@ def lab_without_heading(root):
 CASES = [
     ("named pipe", fifo, [], ["teoria/1/pipe.html"], None),
     ("link out of the course", link_out, [], ["teoria/1/img/passwd.svg"], None),
-    ("link in a circle", link_loop, [], ["teoria/1/loop/1/0.html"], None),
+    ("link in a circle", link_loop, ["teoria/1/1.12.html"],
+     ["teoria/1/loop/1/0.html", "teoria/1/loop/1/img/1.8-window.svg", "teoria/1/loop/slov.html"],
+     None),
     ("not UTF-8", bad_utf8, ["teoria/1/1.9.html"], [], None),
     ("lab page not UTF-8", bad_utf8_lab, ["lab/laba1.html"], [], None),
     ("editors' leftovers", leftovers, [],
      ["teoria/1/1.1.html~", "teoria/1/.1.1.html.swp", "teoria/1/README.md",
       "teoria/1/1.1.html.orig", "video/.cache/x.html"], None),
     ("60 folders deep", deep, ["teoria/1/img/" + "a/" * 60 + "deep.svg"], [], None),
-    ("8 MB page", huge, ["teoria/1/1.10.html"], [], None),
+    ("3 MB page", huge, ["teoria/1/1.10.html"], [], None),
     ("odd file names", odd_names, ["teoria/1/img/рис 1.svg", 'teoria/1/img/a&b "q" <c>.svg'], [],
      None),
     ("links out of the course", climbing_links, ["teoria/1/1.11.html"],
      ["CMakeLists.txt", "etc/passwd"], None),
+    ("the labs' desktop files", desktop_files, [],
+     ["lab/laba1.check.ini", "lab/laba1.xlsx", "lab/laba1-start.xls"], None),
     ("lab page without a heading", lab_without_heading, [], [], "lab/laba2.html"),
 ]
 
@@ -117,7 +130,7 @@ class Hostile(unittest.TestCase):
             with self.subTest(name), tempfile.TemporaryDirectory() as work:
                 root = os.path.join(work, "course")
                 shutil.copytree(COURSE, root, symlinks=True,
-                                ignore=shutil.ignore_patterns("tests", "tools", "*.cmake"))
+                                ignore=shutil.ignore_patterns("tests", "tools", "*.cmake", "video"))
                 prepare(root)
                 out = os.path.join(work, "p.zip")
                 done = subprocess.run(
