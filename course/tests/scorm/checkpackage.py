@@ -211,7 +211,10 @@ def main():
             path = local(name, target)
             if path is None or path.startswith(".."):
                 continue
-            if os.path.isfile(os.path.join(course, path)) or name.endswith("scorm.html"):
+            # Workbooks and the labs' check files stay with the desktop course, as the lab
+            # pages in the package say; what a browser shows must come along.
+            shown = re.search(r"\.(html|css|js|svg|png|jpe?g|gif|webp)$", path)
+            if shown and (os.path.isfile(os.path.join(course, path)) or name.endswith("scorm.html")):
                 check(path in content, "%s: ссылка на файл не из пакета: %s" % (name, target))
     return report()
 
