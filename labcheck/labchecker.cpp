@@ -120,12 +120,12 @@ bool sameSheet(const QString &a, const QString &b)
     return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
 }
 
-bool containsWord(const QString &formula, const QString &word)
+// A name as a whole word of a formula, not part of a longer one nor a sheet's name.
+QRegularExpression wordPattern(const QString &word)
 {
-    const QRegularExpression pattern(
+    return QRegularExpression(
         QStringLiteral("(?<![\\w.])%1(?![\\w.(!])").arg(QRegularExpression::escape(word)),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
-    return pattern.match(formula).hasMatch();
 }
 
 } // namespace
@@ -236,6 +236,23 @@ QStringList LabChecker::failures(const LabCheck &check, const LabStep &step, con
         found << QStringLiteral("нет листа %1").arg(quoted(check.range.sheet));
         return found;
     }
+    // Patterns are built once a check, not once a cell: compiling one costs more than matching.
+    const QRegularExpression call(QStringLiteral("(?<![\\w.])(?:%1|%2)\\(")
+                                      .arg(QRegularExpression::escape(englishFunction(check.word)),
+                                           QRegularExpression::escape(check.word)),
+                                  QRegularExpression::CaseInsensitiveOption |
+                                      QRegularExpression::UseUnicodePropertiesOption);
+    QList<QRegularExpression> namesOfTarget;
+    if (check.kind == LabCheck::Kind::Absolute) {
+        for (const Workbook::Name &name : book.names()) {
+            const std::optional<SheetRange> to = SheetRange::parse(name.refersTo);
+            if (to && sameSheet(to->sheet, check.reference.sheet) &&
+                to->firstRow == check.reference.firstRow &&
+                to->firstColumn == check.reference.firstColumn)
+                namesOfTarget << wordPattern(name.name);
+        }
+    }
+    const QString ownSheet = book.sheetNames().at(sheet);
     int index = 0;
     for (int row = check.range.firstRow; row <= check.range.lastRow; ++row) {
         for (int column = check.range.firstColumn; column <= check.range.lastColumn;
@@ -278,16 +295,10 @@ QStringList LabChecker::failures(const LabCheck &check, const LabStep &step, con
                     found << QStringLiteral("%1: нет формулы с функцией %2").arg(where, check.word);
                     break;
                 }
-                const QString english = englishFunction(check.word);
                 static const QRegularExpression prefix(
                     QStringLiteral("_xlfn\\.|com\\.microsoft\\."));
                 QString formula = cell.formula;
                 formula.remove(prefix);
-                const QRegularExpression call(QStringLiteral("(?<![\\w.])(?:%1|%2)\\(")
-                                                  .arg(QRegularExpression::escape(english),
-                                                       QRegularExpression::escape(check.word)),
-                                              QRegularExpression::CaseInsensitiveOption |
-                                                  QRegularExpression::UseUnicodePropertiesOption);
                 if (!call.match(formula).hasMatch())
                     found << QStringLiteral("%1: в формуле %2 нет функции %3")
                                  .arg(where, russianFormula(cell.formula), check.word);
@@ -304,7 +315,7 @@ QStringList LabChecker::failures(const LabCheck &check, const LabStep &step, con
                 const SheetRange &target = check.reference;
                 bool right = false;
                 bool unmarked = false;
-                for (const Reference &r : references(cell.formula, book.sheetNames().at(sheet))) {
+                for (const Reference &r : references(cell.formula, ownSheet)) {
                     if (!sameSheet(r.sheet, target.sheet) || r.row != target.firstRow ||
                         r.column != target.firstColumn)
                         continue;
@@ -315,11 +326,8 @@ QStringList LabChecker::failures(const LabCheck &check, const LabStep &step, con
                         unmarked = true;
                 }
                 // A defined name for the cell is as fixed as "$" marks.
-                for (const Workbook::Name &name : book.names()) {
-                    const std::optional<SheetRange> to = SheetRange::parse(name.refersTo);
-                    if (to && sameSheet(to->sheet, target.sheet) &&
-                        to->firstRow == target.firstRow && to->firstColumn == target.firstColumn &&
-                        containsWord(cell.formula, name.name))
+                for (const QRegularExpression &name : namesOfTarget) {
+                    if (name.match(cell.formula).hasMatch())
                         right = true;
                 }
                 if (right)
