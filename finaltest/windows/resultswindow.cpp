@@ -2,6 +2,7 @@
 
 #include "bankerror.h"
 #include "examtexts.h"
+#include "markschart.h"
 #include "messagebox.h"
 #include "questionbank.h"
 #include "resultsexport.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -44,6 +46,30 @@ QDateEdit *dayEdit(QWidget *parent, const QString &name)
     edit->setDate(edit->minimumDate());
     return edit;
 }
+
+// A cell of the questions' grid that sorts by the number it shows, not by its text.
+class NumberCell : public QTableWidgetItem
+{
+public:
+    NumberCell(const QString &text, double value) : QTableWidgetItem(text)
+    {
+        setData(Qt::UserRole, value);
+        setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+        setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    bool operator<(const QTableWidgetItem &other) const override
+    {
+        return data(Qt::UserRole).toDouble() < other.data(Qt::UserRole).toDouble();
+    }
+};
+
+const QString kFirstCheckRule = QStringLiteral(
+    "Считается только первая проверка каждой попытки: после неё ученик видит оценку и меняет "
+    "ответы наугад. Лёгкость — доля верных ответов среди всех раз, когда вопрос выпадал. "
+    "Различение — корреляция ответа на вопрос с остальными ответами той же попытки "
+    "(точечно-бисериальная, без самого вопроса): в ней участвуют все попытки, а не только "
+    "27 % сильных и 27 % слабых, которых в одной группе слишком мало. Отметки ставятся, когда на "
+    "вопрос ответили не меньше 20 раз.");
 
 std::optional<QDate> dayOf(const QDateEdit *edit)
 {
@@ -130,10 +156,19 @@ void ResultsWindow::createControls()
             connect(button, &QPushButton::clicked, this, &QWidget::close);
     }
 
+    auto attempts = new QWidget(this);
+    auto attemptsLayout = new QVBoxLayout(attempts);
+    attemptsLayout->setContentsMargins(0, 0, 0, 0);
+    attemptsLayout->addWidget(m_table, 3);
+    attemptsLayout->addWidget(m_details, 2);
+    m_views = new QTabWidget(this);
+    m_views->setObjectName(QStringLiteral("Views"));
+    m_views->addTab(attempts, QStringLiteral("&Попытки"));
+    m_views->addTab(createItemsPage(), QStringLiteral("&Вопросы"));
+
     auto layout = new QVBoxLayout(this);
     layout->addLayout(filters);
-    layout->addWidget(m_table, 3);
-    layout->addWidget(m_details, 2);
+    layout->addWidget(m_views, 1);
     layout->addLayout(buttons);
 
     connect(m_groupBox, &QComboBox::currentIndexChanged, this, &ResultsWindow::applyFilter);
@@ -141,6 +176,50 @@ void ResultsWindow::createControls()
     connect(m_fromEdit, &QDateEdit::dateChanged, this, &ResultsWindow::applyFilter);
     connect(m_toEdit, &QDateEdit::dateChanged, this, &ResultsWindow::applyFilter);
     connect(m_table, &QTableWidget::itemSelectionChanged, this, &ResultsWindow::showDetails);
+}
+
+QWidget *ResultsWindow::createItemsPage()
+{
+    auto page = new QWidget(this);
+    auto rule = new QLabel(kFirstCheckRule, page);
+    rule->setObjectName(QStringLiteral("FirstCheckRule"));
+    rule->setWordWrap(true);
+
+    const QStringList titles = ItemAnalysis::titles();
+    m_items = new QTableWidget(0, int(titles.size()), page);
+    m_items->setObjectName(QStringLiteral("ItemsGrid"));
+    m_items->setAccessibleName(QStringLiteral("Вопросы"));
+    m_items->setHorizontalHeaderLabels(titles);
+    m_items->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_items->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_items->verticalHeader()->hide();
+    m_items->horizontalHeader()->setStretchLastSection(true);
+    m_items->setSortingEnabled(true);
+    m_items->sortByColumn(0, Qt::AscendingOrder);
+    m_items->setToolTip(QStringLiteral("Двойной щелчок показывает вопрос под его номером в "
+                                       "редакторе; щелчок по заголовку сортирует."));
+    connect(m_items, &QTableWidget::cellDoubleClicked, this,
+            [this](int row, int) { showQuestion(row); });
+
+    m_chart = new MarksChart(page);
+    auto chartTitle = new QLabel(QStringLiteral("Оценки по первым проверкам"), page);
+    m_reliabilityLabel = new QLabel(page);
+    m_reliabilityLabel->setObjectName(QStringLiteral("ReliabilityLabel"));
+    m_reliabilityLabel->setWordWrap(true);
+    auto side = new QVBoxLayout;
+    side->addWidget(chartTitle);
+    side->addWidget(m_chart);
+    side->addWidget(m_reliabilityLabel);
+    side->addStretch(1);
+
+    auto grid = new QHBoxLayout;
+    grid->addWidget(m_items, 1);
+    grid->addLayout(side);
+    auto layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(rule);
+    layout->addLayout(grid, 1);
+    return page;
 }
 
 void ResultsWindow::showEvent(QShowEvent *event)
@@ -156,6 +235,16 @@ void ResultsWindow::reload()
     } catch (const BankError &e) {
         m_entries.clear();
         showError(this, e.text());
+    }
+    // The questions' texts once for the whole journal, not at every change of the filter.
+    const QList<qint64> numbers = ItemAnalysis::drawnNumbers(m_entries);
+    m_texts.clear();
+    try {
+        m_texts = ItemAnalysis::bankTexts(m_folder, numbers);
+    } catch (const BankError &) {
+        // A bank that cannot be read removed nothing: the numbers alone then.
+        for (const qint64 number : numbers)
+            m_texts.insert(number, QString());
     }
     const QString group = m_groupBox->currentIndex() > 0 ? m_groupBox->currentText() : QString();
     {
@@ -189,6 +278,82 @@ void ResultsWindow::applyFilter()
     m_countLabel->setText(
         m_entries.isEmpty() ? kNoJournal : kRowsShown.arg(m_shown.size()).arg(m_entries.size()));
     showDetails();
+    showItems();
+}
+
+void ResultsWindow::showItems()
+{
+    m_report = ItemAnalysis::analyse(m_shown, m_texts);
+    m_items->setSortingEnabled(false);
+    m_items->clearContents();
+    m_items->setRowCount(int(m_report.items.size()));
+    for (int r = 0; r < m_report.items.size(); ++r) {
+        const ItemAnalysis::Item &item = m_report.items[r];
+        const QStringList fields = ItemAnalysis::row(item);
+        const QList<double> values{double(item.number), 0,
+                                   double(item.drawn),  double(item.answered),
+                                   item.facility,       item.discrimination.value_or(-2),
+                                   item.share(0),       item.share(1),
+                                   item.share(2),       item.share(3)};
+        for (int c = 0; c < fields.size(); ++c) {
+            QTableWidgetItem *shown = ItemAnalysis::isNumberColumn(c)
+                                          ? new NumberCell(fields[c], values[c])
+                                          : cell(fields[c]);
+            // The key's share stands out among the four.
+            if (c >= 6 && c <= 9 && QLatin1Char(ItemAnalysis::kLetters[c - 6]) == item.key) {
+                QFont bold = shown->font();
+                bold.setBold(true);
+                shown->setFont(bold);
+            }
+            if (c == 1)
+                shown->setToolTip(fields[c]);
+            m_items->setItem(r, c, shown);
+        }
+    }
+    m_items->setSortingEnabled(true);
+    m_items->resizeColumnsToContents();
+    // A question's text may be long: the grid keeps room for the numbers.
+    m_items->setColumnWidth(1, std::min(m_items->columnWidth(1), 260));
+    m_chart->setMarks(m_report.marks);
+    m_reliabilityLabel->setText(
+        QStringLiteral("Попыток: %1 (строк журнала: %2).\nНадёжность теста (KR-20): %3")
+            .arg(m_report.attempts)
+            .arg(m_report.rows)
+            .arg(m_report.reliability
+                     ? QLocale(QLocale::Russian).toString(*m_report.reliability, 'f', 2)
+                     : QStringLiteral("не вычислить")));
+}
+
+QString ResultsWindow::questionText(qint64 number) const
+{
+    QuestionBank bank;
+    bank.setLocation(m_folder);
+    bank.setReadOnly(true);
+    std::optional<QuestionRecord> record;
+    try {
+        bank.open();
+        record = bank.reader().record(number);
+    } catch (const BankError &e) {
+        return e.text();
+    }
+    if (!record)
+        return QStringLiteral("Вопроса № %1 в банке больше нет: его удалили после того, как он "
+                              "выпадал.")
+            .arg(number);
+    QString text = QStringLiteral("Вопрос № %1 (под этим номером он в редакторе вопросов)\n\n%2\n")
+                       .arg(number)
+                       .arg(record->value(Field::Vopros));
+    for (int k = 0; k < 4; ++k)
+        text += QStringLiteral("\n%1) %2")
+                    .arg(QLatin1Char(ItemAnalysis::kLetters[k]))
+                    .arg(record->value(Field(int(Field::OtvetA) + k)));
+    return text + QStringLiteral("\n\nВерный ответ: %1").arg(record->value(Field::Otvet));
+}
+
+void ResultsWindow::showQuestion(int row)
+{
+    if (const QTableWidgetItem *number = m_items->item(row, 0))
+        showMessage(this, questionText(qint64(number->data(Qt::UserRole).toDouble())));
 }
 
 void ResultsWindow::showDetails()
@@ -250,17 +415,42 @@ bool ResultsWindow::saveXlsx(const QString &path)
     }
 }
 
+bool ResultsWindow::saveItemsCsv(const QString &path)
+{
+    try {
+        ItemAnalysis::writeCsv(path, m_report);
+        return true;
+    } catch (const BankError &e) {
+        showError(this, e.text());
+        return false;
+    }
+}
+
+bool ResultsWindow::saveItemsXlsx(const QString &path)
+{
+    try {
+        ItemAnalysis::writeXlsx(path, m_report);
+        return true;
+    } catch (const BankError &e) {
+        showError(this, e.text());
+        return false;
+    }
+}
+
 void ResultsWindow::chooseAndSave(bool workbook)
 {
+    // The buttons save the view that is shown.
+    const bool items = m_views->currentIndex() == 1;
     const QString path = QFileDialog::getSaveFileName(
         this, workbook ? kSaveXlsx : kSaveCsv,
-        QStringLiteral("результаты.%1")
-            .arg(workbook ? QStringLiteral("xlsx") : QStringLiteral("csv")),
+        QStringLiteral("%1.%2").arg(items ? QStringLiteral("вопросы")
+                                          : QStringLiteral("результаты"),
+                                    workbook ? QStringLiteral("xlsx") : QStringLiteral("csv")),
         workbook ? QStringLiteral("Книга Excel (*.xlsx)") : QStringLiteral("Файл CSV (*.csv)"));
     if (path.isEmpty())
         return;
-    if (workbook)
-        saveXlsx(path);
+    if (items)
+        workbook ? saveItemsXlsx(path) : saveItemsCsv(path);
     else
-        saveCsv(path);
+        workbook ? saveXlsx(path) : saveCsv(path);
 }
