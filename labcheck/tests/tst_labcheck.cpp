@@ -192,7 +192,7 @@ void TestLabCheck::solutions_data()
     QTest::addColumn<QString>("found");
 
     const QString none;
-    for (int number : {3, 4, 5, 6}) {
+    for (int number : {3, 4, 5, 6, 7, 9}) {
         for (const char *writer : {"gnumeric.xlsx", "libreoffice.xlsx", "libreoffice.ods"}) {
             const QString file =
                 QStringLiteral("laba%1-right.").arg(number) + QLatin1StringView(writer);
@@ -219,6 +219,10 @@ void TestLabCheck::solutions_data()
     QTest::newRow("lab 6, the report year unfixed")
         << 6 << "laba6-relative.gnumeric.xlsx" << QList<int>{5}
         << "Оборудование!H4: в формуле =B1-E4 ссылка Оборудование!B1 без знака $";
+    QTest::newRow("lab 7, a total typed") << 7 << "laba7-typed.gnumeric.xlsx" << QList<int>{3, 5}
+                                          << "Макулатура!D8: нет формулы с функцией СУММ";
+    QTest::newRow("lab 9, the profit typed") << 9 << "laba9-typed.gnumeric.xlsx" << QList<int>{3, 6}
+                                             << "Концерт!B8: число введено вручную вместо формулы";
     QTest::newRow("lab 6, no copy for 2026") << 6 << "laba6-nosheet.gnumeric.xlsx"
                                              << QList<int>{1, 9} << "нет листа «Оборудование 2026»";
     QTest::newRow("lab 4, a price typed") << 4 << "laba4-typed.gnumeric.xlsx" << QList<int>{3, 11}
