@@ -194,6 +194,9 @@ QWidget *ResultsWindow::createItemsPage()
     m_items->setSelectionMode(QAbstractItemView::SingleSelection);
     m_items->verticalHeader()->hide();
     m_items->horizontalHeader()->setStretchLastSection(true);
+    // One line a question: its whole text is in the tooltip and on a double-click.
+    m_items->setWordWrap(false);
+    m_items->setTextElideMode(Qt::ElideRight);
     m_items->setSortingEnabled(true);
     m_items->sortByColumn(0, Qt::AscendingOrder);
     m_items->setToolTip(QStringLiteral("Двойной щелчок показывает вопрос под его номером в "
@@ -312,8 +315,9 @@ void ResultsWindow::showItems()
     }
     m_items->setSortingEnabled(true);
     m_items->resizeColumnsToContents();
-    // A question's text may be long: the grid keeps room for the numbers.
-    m_items->setColumnWidth(1, std::min(m_items->columnWidth(1), 260));
+    m_items->resizeRowsToContents();
+    // A question's text may be long: the grid keeps room for the numbers and the flags.
+    m_items->setColumnWidth(1, std::min(m_items->columnWidth(1), 220));
     m_chart->setMarks(m_report.marks);
     m_reliabilityLabel->setText(
         QStringLiteral("Попыток: %1 (строк журнала: %2).\nНадёжность теста (KR-20): %3")
