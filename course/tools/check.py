@@ -571,7 +571,9 @@ def main():
         dirnames.sort()
         for name in sorted(filenames):
             full = os.path.join(dirpath, name)
-            if os.path.relpath(full, COURSE).startswith("tools" + os.sep):
+            # tools/ and tests/ hold the checkers, the tests and their harness pages, not the
+            # course's pages: the build copies neither into the course root.
+            if os.path.relpath(full, COURSE).split(os.sep)[0] in ("tools", "tests"):
                 continue
             if name.endswith(".html"):
                 pages.append(full)
