@@ -414,8 +414,12 @@
     var html = '<div class="dm-title" data-t="title"><span class="dm-qat" data-t="qat"><span data-t="qat:save">' + icon('save') + '</span><span data-t="qat:undo">' + icon('undo') + '</span><span data-t="qat:redo">' + icon('redo') + '</span></span>' +
       '<span class="dm-ttext">' + esc(title) + '</span><span class="dm-win"><span>—</span><span>▢</span><span data-t="win:close">✕</span></span></div>';
     html += renderRibbon(st, demo, activeInfo(st, demo, sh, calc));
-    html += renderFbar(st, sh);
-    html += renderGrid(st, sh, calc, lay);
+    // Панель сообщений сдвигает строку формул и лист вниз; ярлыки листов закрывают низ листа.
+    if (st.bar) {
+      html += '<div class="dm-msgbar" data-t="bar">' + icon('security') + '<b>' + esc(st.bar.text.split('  ')[0]) + '</b><span>' + esc(st.bar.text.split('  ').slice(1).join(' ').trim()) + '</span>' +
+        (st.bar.button ? '<span class="dm-msgbtn" data-t="bar:btn">' + esc(st.bar.button) + '</span>' : '') + '</div>';
+    }
+    html += '<div class="dm-shift' + (st.bar ? ' on' : '') + '">' + renderFbar(st, sh) + renderGrid(st, sh, calc, lay) + '</div>';
     html += renderSheetTabs(st);
     html += renderStatus(st, sh, calc);
     if (st.backstage) html += renderBackstage(st, demo);

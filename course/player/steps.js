@@ -907,6 +907,9 @@
     else { Object.assign(o, moved); sh.objSel = o.id; }
   };
 
+  // Панель сообщений между лентой и строкой формул (предупреждение системы безопасности и т. п.).
+  ACTIONS.bar = function (st, s) { st.bar = s.op === 'close' ? null : { text: s.text || '', button: s.button || '' }; };
+
   // Таблица Excel (Ctrl+T): пока активная ячейка в ней, на ленте есть вкладка «Конструктор таблиц».
   ACTIONS.table = function (st, s) {
     var sh = cur(st), g = parseRange(s.range);

@@ -7,6 +7,7 @@
       mergeAt = CourseDemo.mergeAt, objRect = CourseDemo.objRect, parseA1 = CourseDemo.parseA1,
       parseRange = CourseDemo.parseRange, problem = CourseDemo.problem,
       renderApp = CourseDemo.renderApp, TOP = CourseDemo.TOP, W = CourseDemo.W;
+  var BAR_H = 30;   // высота панели сообщений (.dm-msgbar)
 
   var POINTERS = {
     arrow: [0, 0, '<path d="M1 1v18l4.6-4.3 3.2 7 2.6-1.2-3.1-6.8H14z" fill="#fff" stroke="#000" stroke-width="1.2" stroke-linejoin="round"/>'],
@@ -86,7 +87,7 @@
   // Прямоугольник цели в координатах сцены; точка — прямоугольник нулевого размера.
   View.prototype.targetRect = function (t, st) {
     var lay = this.lay, sh = cur(st), m, p, r;
-    var gx = HEAD_W, gy = TOP.grid + HEAD_H;
+    var shift = st && st.bar ? BAR_H : 0, gx = HEAD_W, gy = TOP.grid + HEAD_H + shift;
     var at = function (q) { return { x: gx + q.x, y: gy + q.y, w: q.w, h: q.h }; };
     var pt = function (x, y) { return { x: x, y: y, w: 0, h: 0 }; };
     if (!t) return null;
@@ -101,7 +102,7 @@
         r = at(lay.rect({ c1: p.c, r1: p.r, c2: p.c, r2: p.r }));
         return m[1] === 'tl' ? pt(r.x + 2, r.y + 2) : pt(r.x + r.w - 2, r.y + r.h - 2);
       }
-      if ((m = /^coledge:(.+)$/.exec(t))) return pt(gx + lay.x(colIndex(m[1]) + 1), TOP.grid + HEAD_H / 2);
+      if ((m = /^coledge:(.+)$/.exec(t))) return pt(gx + lay.x(colIndex(m[1]) + 1), TOP.grid + shift + HEAD_H / 2);
       if ((m = /^rowedge:(\d+)$/.exec(t))) return pt(HEAD_W / 2, gy + lay.y(+m[1]));
       if (t === 'fill' || t === 'edge') {
         r = at(lay.rect(sh.sel.g));

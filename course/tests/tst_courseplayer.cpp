@@ -36,6 +36,11 @@ const char *kPlay = R"js(
       nameBox: app.querySelector('.dm-namebox').textContent.replace('▾', ''),
       nameBoxHeight: app.querySelector('.dm-namebox > span').getBoundingClientRect().height,
       menus: list('.dm-mwrap > *', function (e) { return e.style.left + ' ' + e.style.top; }).join(';'),
+      // Tops on the stage of the message bar, the formula bar and of cell A1 as the pointer aims at it.
+      layout: [['bar', app.querySelector('.dm-msgbar')], ['fbar', app.querySelector('.dm-fbar')]]
+        .filter(function (p) { return p[1]; })
+        .map(function (p) { return p[0] + ' ' + Math.round(view.rectOf(p[1]).y); })
+        .concat(['A1 ' + Math.round(view.targetRect('A1', st).y)]).join(', '),
       problems: D.problems.join('; ')
     });
   });
@@ -119,6 +124,18 @@ private slots:
         QTest::newRow("a table's cell: its tab")
             << shapes << 9 << "tabs" << QStringLiteral("~Вид,*Конструктор таблиц");
         QTest::newRow("a cell out of the table") << shapes << 10 << "tabs" << plain;
+
+        // The message bar stands between the ribbon and the formula bar and moves the sheet down.
+        const QByteArray bar = R"({"sheets": [{"cells": {"A1": "Товар"}}], "steps": [
+            {"caption": "1"},
+            {"do": "bar", "text": "ПРЕДУПРЕЖДЕНИЕ  Запуск макросов отключен.", "button": "Включить содержимое", "caption": "2"},
+            {"do": "click", "target": "bar:btn", "then": [{"do": "bar", "op": "close"}], "caption": "3"}]})";
+        QTest::newRow("no bar") << bar << 1 << "layout"
+                                << "fbar 134, A1 186";
+        QTest::newRow("the bar") << bar << 2 << "layout"
+                                 << "bar 134, fbar 164, A1 216";
+        QTest::newRow("the bar closed") << bar << 3 << "layout"
+                                        << "fbar 134, A1 186";
 
         m_shapes = shapes;
     }

@@ -91,6 +91,7 @@ KINDS = {
     "shape": (("from", "to"), ("id", "shape", "text", "fill", "stroke")),
     "object": (("id",), ("op", "to", "newId")),
     "table": (("range",), ("name", "op")),
+    "bar": ((), ("text", "button", "op")),
 }
 COMMON = {"do", "caption", "then", "menu", "dialog", "backstage", "keys", "tip", "hl", "pause"}
 SHEET_OPS = {"add", "insert", "activate", "rename", "edit", "move", "delete", "color"}
@@ -106,7 +107,7 @@ SHEET_KEYS = {"name", "cells", "format", "widths", "heights", "merges", "select"
 CONTEXT_TABS = ["Конструктор таблиц", "Формат фигуры", "Конструктор диаграмм", "Формат"]
 NAMED_TARGETS = {"title", "qat", "qat:save", "qat:undo", "qat:redo", "win:close", "tabs", "ribbon", "fbar", "fbar:ok",
                  "fbar:cancel", "fx", "namebox", "colheads", "rowheads", "corner", "grid", "sheets", "sheet:+", "status",
-                 "edge", "fill", "ghost", "ghost:fill", "bs:back", "dialog"}
+                 "edge", "fill", "ghost", "ghost:fill", "bs:back", "dialog", "bar", "bar:btn"}
 TARGET_PREFIX = re.compile(r"^(col|row|coledge|rowedge|tab|btn|drop|launch|group|menu|dlg|bs|sheet|obj|near|tl|br):(.+)$")
 KEY_NAMES = {"ctrl", "shift", "alt", "enter", "esc", "escape", "tab", "del", "delete", "backspace", "up", "down", "left",
              "right", "home", "end", "space", "пробел", "pgup", "pgdn"}
