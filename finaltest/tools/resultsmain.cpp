@@ -9,6 +9,7 @@
 #include "examtexts.h"
 #include "itemanalysis.h"
 #include "journal.h"
+#include "passwordinput.h"
 #include "passwordwindow.h"
 #include "resultswindow.h"
 #include "russiantexts.h"
@@ -16,13 +17,10 @@
 #include <QApplication>
 #include <QDir>
 
-#include <cerrno>
-#include <csignal>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <termios.h>
 #include <unistd.h>
 #include <variant>
 
@@ -32,74 +30,6 @@ const QString kUsage =
     QStringLiteral("Вызов: results --items ФАЙЛ.csv [--group ГРУППА] [--from ДАТА] [--to ДАТА]\n"
                    "Даты пишутся как 31.12.2026 или 2026-12-31. Пароль администратора читается со "
                    "стандартного ввода.");
-
-// The terminal as it was before echo went off, for the signal handler to put back.
-termios g_savedTerminal{};
-volatile sig_atomic_t g_echoOff = 0;
-
-void restoreTerminalAndDie(int signal)
-{
-    if (g_echoOff)
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_savedTerminal);
-    ::signal(signal, SIG_DFL);
-    ::raise(signal);
-}
-
-// Echo off on a terminal while the password is typed, whatever ends the program meanwhile.
-class HiddenInput
-{
-public:
-    HiddenInput()
-    {
-        if (tcgetattr(STDIN_FILENO, &g_savedTerminal) != 0)
-            return;
-        for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
-            ::signal(signal, restoreTerminalAndDie);
-        termios quiet = g_savedTerminal;
-        quiet.c_lflag &= ~tcflag_t(ECHO);
-        g_echoOff = 1;
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
-    }
-    ~HiddenInput()
-    {
-        if (!g_echoOff)
-            return;
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_savedTerminal);
-        g_echoOff = 0;
-        std::cerr << '\n';
-    }
-    HiddenInput(const HiddenInput &) = delete;
-    HiddenInput &operator=(const HiddenInput &) = delete;
-};
-
-// One line of standard input without its end, at most `limit` bytes of it: false when nothing
-// or too much came.
-bool readLine(std::string &line, size_t limit)
-{
-    line.clear();
-    for (;;) {
-        char c = 0;
-        const ssize_t n = ::read(STDIN_FILENO, &c, 1);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        if (c == '\n')
-            break;
-        if (line.size() == limit)
-            return false;
-        line.push_back(c);
-    }
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    return !line.empty();
-}
-
-void wipe(std::string &s)
-{
-    std::fill(s.begin(), s.end(), '\0');
-    s.clear();
-}
 
 int fail(const QString &why, int code = 1)
 {
@@ -165,18 +95,18 @@ bool passwordAccepted(const QString &folder)
         fail(ExamTexts::kPasswordNotSet);
         return false;
     }
+    using namespace PasswordInput;
     std::string typed;
     bool read = false;
     {
         // Four bytes a character at most, and a carriage return.
         const size_t limit = size_t(AdminPassword::kMaxPasswordCharacters) * 4 + 1;
+        std::optional<HiddenInput> hidden;
         if (isatty(STDIN_FILENO)) {
-            HiddenInput hidden;
+            hidden.emplace();
             std::cerr << ExamTexts::kEnterPassword.toStdString() << ": " << std::flush;
-            read = readLine(typed, limit);
-        } else {
-            read = readLine(typed, limit);
         }
+        read = readLine(typed, limit) == Line::Read && !typed.empty();
     }
     QString password = QString::fromStdString(typed);
     wipe(typed);
