@@ -2,24 +2,15 @@
 
 #include "bankerror.h"
 #include "questionbank.h"
+#include "tableexport.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <QSet>
-#include <QTemporaryFile>
 
 #include <xlsxwriter.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -141,41 +132,9 @@ QString decimal(double value)
     return QLocale(QLocale::Russian).toString(value, 'f', 2);
 }
 
-// A question's text may start like a formula; a spreadsheet program opening the CSV would run
-// it. A leading apostrophe makes it text there.
-QString inert(const QString &text)
-{
-    static const QString starts = QStringLiteral("=+-@\t\r");
-    return !text.isEmpty() && starts.contains(text.front()) ? QLatin1Char('\'') + text : text;
-}
-
-// A decimal comma is quoted as well: a spreadsheet program that guesses the separator (Gnumeric
-// does) would otherwise split "0,78" into two fields; quoted, it still reads as a number.
-QString csvField(const QString &text)
-{
-    if (!text.contains(QLatin1Char(';')) && !text.contains(QLatin1Char('"')) &&
-        !text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('\n')) &&
-        !text.contains(QLatin1Char('\r')) && text.trimmed() == text)
-        return text;
-    QString quoted = text;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
 constexpr int kTextColumn = 1;
 constexpr int kKeyColumn = 10;
 constexpr int kFlagsColumn = 11;
-
-void refuseSpecial(const QString &path)
-{
-    struct stat info = {};
-    if (::stat(QFile::encodeName(path).constData(), &info) == 0 && !S_ISREG(info.st_mode) &&
-        !S_ISDIR(info.st_mode)) {
-        throw BankError(QStringLiteral("Не удалось записать файл %1: это не обычный файл, а "
-                                       "канал, устройство или сокет.")
-                            .arg(QDir::toNativeSeparators(path)));
-    }
-}
 
 } // namespace
 
@@ -314,94 +273,53 @@ bool isNumberColumn(int column)
 
 QByteArray csv(const Report &report)
 {
-    QStringList lines;
-    QStringList header;
-    for (const QString &title : titles())
-        header << csvField(title);
-    lines << header.join(QLatin1Char(';'));
+    QList<QStringList> rows{titles()};
     for (const Item &item : report.items) {
         QStringList fields = row(item);
         // The texts come from the bank and the journal, which a server's other users may have
         // written: none may become a formula.
         for (const int column : {kTextColumn, kKeyColumn, kFlagsColumn})
-            fields[column] = inert(fields[column]);
-        for (QString &field : fields)
-            field = csvField(field);
-        lines << fields.join(QLatin1Char(';'));
+            fields[column] = TableExport::inert(fields[column]);
+        rows << fields;
     }
-    return QByteArray("\xEF\xBB\xBF") + lines.join(QStringLiteral("\r\n")).toUtf8() + "\r\n";
+    return TableExport::csv(rows);
 }
 
 void writeCsv(const QString &path, const Report &report)
 {
-    refuseSpecial(path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(csv(report)) < 0 || !file.commit()) {
-        throw BankError(QStringLiteral("Не удалось записать файл %1: %2.")
-                            .arg(QDir::toNativeSeparators(path), file.errorString()));
-    }
+    TableExport::writeFile(path, csv(report));
 }
 
 void writeXlsx(const QString &path, const Report &report)
 {
-    refuseSpecial(path);
-    const QString shown = QDir::toNativeSeparators(path);
-    // libxlsxwriter writes the named file itself: a new one beside the target first.
-    QTemporaryFile temporary(QFileInfo(path).absolutePath() +
-                             QStringLiteral("/.questions-XXXXXX.xlsx"));
-    if (!temporary.open()) {
-        throw BankError(
-            QStringLiteral("Не удалось записать файл %1: %2.").arg(shown, temporary.errorString()));
-    }
-    temporary.close();
-    const QByteArray temporaryName = QFile::encodeName(temporary.fileName());
-
-    lxw_workbook *workbook = workbook_new(temporaryName.constData());
-    if (!workbook)
-        throw BankError(QStringLiteral("Не удалось создать книгу %1.").arg(shown));
-    lxw_worksheet *sheet = workbook_add_worksheet(workbook, "Вопросы");
-    lxw_format *bold = workbook_add_format(workbook);
-    format_set_bold(bold);
-    lxw_format *hundredths = workbook_add_format(workbook);
-    format_set_num_format(hundredths, "0.00");
-    const QStringList header = titles();
-    for (int column = 0; column < header.size(); ++column) {
-        worksheet_write_string(sheet, 0, lxw_col_t(column), header[column].toUtf8().constData(),
-                               bold);
-        worksheet_set_column(sheet, lxw_col_t(column), lxw_col_t(column),
-                             column == kTextColumn ? 50 : (column == kFlagsColumn ? 40 : 11),
-                             nullptr);
-    }
-    worksheet_freeze_panes(sheet, 1, 0);
-    for (int r = 0; r < report.items.size(); ++r) {
-        const Item &item = report.items[r];
-        const lxw_row_t line = lxw_row_t(r + 1);
-        // The numbers exactly, not as the view rounds them; an undefined index stays empty.
-        QList<std::optional<double>> numbers{double(item.number), std::nullopt,
-                                             double(item.drawn),  double(item.answered),
-                                             item.facility,       item.discrimination};
-        for (int letter = 0; letter < 4; ++letter)
-            numbers << item.share(letter);
-        const QStringList fields = row(item);
-        for (int column = 0; column < fields.size(); ++column) {
-            if (!isNumberColumn(column))
-                worksheet_write_string(sheet, line, lxw_col_t(column),
-                                       fields[column].toUtf8().constData(), nullptr);
-            else if (numbers[column])
-                worksheet_write_number(sheet, line, lxw_col_t(column), *numbers[column],
-                                       column >= 4 ? hundredths : nullptr);
-        }
-    }
-    const lxw_error result = workbook_close(workbook);
-    if (result != LXW_NO_ERROR) {
-        throw BankError(QStringLiteral("Не удалось записать книгу %1: %2.")
-                            .arg(shown, QString::fromUtf8(lxw_strerror(result))));
-    }
-    if (std::rename(temporaryName.constData(), QFile::encodeName(path).constData()) != 0) {
-        throw BankError(QStringLiteral("Не удалось записать файл %1: %2.")
-                            .arg(shown, QString::fromLocal8Bit(std::strerror(errno))));
-    }
-    temporary.setAutoRemove(false);
+    const auto width = [](int column) {
+        return column == kTextColumn ? 50 : (column == kFlagsColumn ? 40 : 11);
+    };
+    TableExport::writeWorkbook(
+        path, "Вопросы", titles(), width, [&report](lxw_workbook *workbook, lxw_worksheet *sheet) {
+            lxw_format *hundredths = workbook_add_format(workbook);
+            format_set_num_format(hundredths, "0.00");
+            for (int r = 0; r < report.items.size(); ++r) {
+                const Item &item = report.items[r];
+                const lxw_row_t line = lxw_row_t(r + 1);
+                // The numbers exactly, not as the view rounds them; an undefined index stays
+                // empty.
+                QList<std::optional<double>> numbers{double(item.number), std::nullopt,
+                                                     double(item.drawn),  double(item.answered),
+                                                     item.facility,       item.discrimination};
+                for (int letter = 0; letter < 4; ++letter)
+                    numbers << item.share(letter);
+                const QStringList fields = row(item);
+                for (int column = 0; column < fields.size(); ++column) {
+                    if (!isNumberColumn(column))
+                        worksheet_write_string(sheet, line, lxw_col_t(column),
+                                               fields[column].toUtf8().constData(), nullptr);
+                    else if (numbers[column])
+                        worksheet_write_number(sheet, line, lxw_col_t(column), *numbers[column],
+                                               column >= 4 ? hundredths : nullptr);
+                }
+            }
+        });
 }
 
 } // namespace ItemAnalysis
