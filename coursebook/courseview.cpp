@@ -10,8 +10,10 @@
 namespace {
 
 // How long a finished page may stay plain before it counts as shown all the same: a page may
-// be empty.
-constexpr int kPlainMs = 300;
+// be empty. A page that writes its text just after its load may take some hundreds of
+// milliseconds to draw it on a busy computer; only the first page, asked for before the
+// backdrop is drawn, ever waits this long.
+constexpr int kPlainMs = 1000;
 
 // How long a page shown before may take to answer a question of the view's before it counts as
 // stuck: a page that answers at all does so within a tenth of a second or so.

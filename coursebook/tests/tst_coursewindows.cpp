@@ -448,8 +448,9 @@ private slots:
             }(),
             kLoadTimeout);
         QVERIFY(!drawn.isNull());
-        // A plain page is shown only once it has loaded; a page with text, once it is drawn.
-        if (plain)
+        // Over the picture on the label, a plain page is shown only once it has loaded; on the
+        // pane, the web engine shows a page's background as soon as the page is there.
+        if (plain && !paneFirst)
             QVERIFY(!loaded.isEmpty());
         QCOMPARE(drawn.pixelColor(drawn.width() / 2, drawn.height() / 2), QColor(Qt::white));
         const auto colours = [&drawn] {
