@@ -7,6 +7,8 @@
 #include <QQuickWindow>
 #include <QWebEnginePage>
 
+#include <algorithm>
+
 namespace {
 
 // How long a finished page may stay plain before it counts as shown all the same: a page may
@@ -36,6 +38,25 @@ bool isPlain(const QImage &frame)
     return true;
 }
 
+// Whether a frame shows the backdrop whole. The web engine decodes the picture with a decoder of
+// its own, so a few levels of difference are allowed; a picture drawn in part, or a page, differs
+// by far more.
+bool showsPicture(const QImage &frame, const QImage &picture)
+{
+    qint64 difference = 0;
+    qint64 samples = 0;
+    for (int y = 0; y < std::min(frame.height(), picture.height()); y += 8) {
+        for (int x = 0; x < std::min(frame.width(), picture.width()); x += 8) {
+            const QRgb a = frame.pixel(x, y);
+            const QRgb b = picture.pixel(x, y);
+            difference +=
+                qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b));
+            ++samples;
+        }
+    }
+    return samples > 0 && difference < samples * 12;
+}
+
 // A course page in the pane. A page's alert, confirm and prompt boxes would be modal over the
 // whole shell, and a page that raised them in a loop would lock the student out of the menu:
 // none is shown, a confirm is declined and a prompt cancelled. New windows are not opened.
@@ -59,8 +80,9 @@ protected:
 
 } // namespace
 
-CourseView::CourseView(QWidget *parent, std::function<void()> backdropShown)
-    : QWebEngineView(parent), m_shown(std::move(backdropShown)), m_plainMayShow(false)
+CourseView::CourseView(QWidget *parent, const QImage &backdrop, std::function<void()> backdropShown)
+    : QWebEngineView(parent), m_backdrop(backdrop), m_shown(std::move(backdropShown)),
+      m_plainMayShow(false)
 {
     // The page object made with the view gives the window its drawing surface from the start and
     // loads the backdrop at once, so that its page process is up when the first page is asked
@@ -201,7 +223,16 @@ void CourseView::lookAtSurface()
     m_looking = true;
     const QImage frame = m_surface->grabFramebuffer();
     m_looking = false;
-    if (frame.isNull() || !isPlain(frame))
+    if (frame.isNull()) {
+        tellShown();
+        return;
+    }
+    // The backdrop counts once it is whole. A page counts once it shows more than its
+    // background, and more than the backdrop, which the engine keeps showing until the page has
+    // drawn.
+    const bool backdrop = !m_backdrop.isNull() && showsPicture(frame, m_backdrop);
+    if (m_plainMayShow ? !isPlain(frame) && !backdrop
+                       : backdrop || (m_backdrop.isNull() && !isPlain(frame)))
         tellShown();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QPointer>
 #include <QTimer>
 #include <QWebEngineView>
@@ -26,7 +27,7 @@ class CourseView : public QWebEngineView
 public:
     // `backdropShown` is called once the backdrop is on the view's surface, unless a page was
     // asked for before.
-    explicit CourseView(QWidget *parent, std::function<void()> backdropShown);
+    CourseView(QWidget *parent, const QImage &backdrop, std::function<void()> backdropShown);
     ~CourseView() override;
 
     // Loads the URL in place of whatever the view shows, a page whose script is stuck in a loop
@@ -53,6 +54,8 @@ private:
     std::shared_ptr<int> m_question = std::make_shared<int>(0);
     QTimer m_noAnswer;
 
+    // The backdrop as the window shows it, to know it on the surface.
+    const QImage m_backdrop;
     std::function<void()> m_shown;
     // A page may be all background, and counts as shown a moment after its load; the backdrop
     // is never plain, and one that is has not been drawn yet.

@@ -5,6 +5,7 @@
 #include "pagemap.h"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QQuickWindow>
@@ -61,7 +62,10 @@ QWidget *WebBrowserPlugin::createView(QWidget *parent, const QByteArray &backdro
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     if (m_files)
         m_files->setBackdrop(backdrop, backdropColour);
-    return new CourseView(parent, std::move(backdropShown));
+    // The view knows the backdrop on its surface by the picture as Qt decodes it, in the
+    // format its frames come in.
+    const QImage picture = QImage::fromData(backdrop).convertToFormat(QImage::Format_RGB32);
+    return new CourseView(parent, picture, std::move(backdropShown));
 }
 
 void WebBrowserPlugin::load(QWidget *view, const QUrl &url, std::function<void()> shown)
